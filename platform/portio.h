@@ -1,0 +1,18 @@
+// Byte-wide access to ISA I/O ports.
+//
+// This is the program's only way to the hardware. Two implementations exist
+// and one is chosen at link time: portio_hw.cpp uses the processor's in/out
+// instructions (or /dev/port), and the emulated one in tools/chipmodel answers
+// from an in-process chip model for the tests.
+#pragma once
+
+// Asks for access to the ports first..last inclusive and returns 0 when it
+// was granted. On refusal the port functions below stay harmless: reads
+// return 0xFF, as an empty ISA bus does, and writes are dropped.
+int PortAccessRequest(unsigned short first, unsigned short last);
+
+// Reads one byte from a port; the value is zero-extended.
+unsigned PortIn8(unsigned short port);
+
+// Writes one byte to a port.
+void PortOut8(unsigned short port, unsigned char value);

@@ -1,0 +1,115 @@
+// Port I/O on Linux x86.
+//
+// ioperm() gives the process direct use of the in/out instructions; where it
+// is refused or missing (no CAP_SYS_RAWIO, a kernel without it), /dev/port
+// reaches the same ports through pread/pwrite at the port's offset. When
+// neither is granted, one line on stderr says so and the ports read as an
+// empty bus (0xFF), so the chip's presence test fails cleanly instead of the
+// first in/out instruction killing the program with SIGSEGV.
+//
+// Right after the request the process gives up any elevated privilege it was
+// started with (setuid root, file capabilities); the granted access stays.
+#include "portio.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/io.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+enum class Access { None, Direct, DevPort };
+
+Access g_access = Access::None;
+int g_devPort = -1;
+
+[[noreturn]] void FailDrop(const char *what)
+{
+  std::fprintf(stderr, "%s: cannot drop privileges (%s): %s\n",
+               program_invocation_short_name, what, std::strerror(errno));
+  std::_Exit(1);
+}
+
+void DropPrivileges()
+{
+  gid_t gid = getgid();
+  uid_t uid = getuid();
+  if (getegid() != gid && setresgid(gid, gid, gid) != 0)
+    FailDrop("setresgid");
+  if (geteuid() != uid && setresuid(uid, uid, uid) != 0)
+    FailDrop("setresuid");
+
+  prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+  __user_cap_header_struct header{};
+  header.version = _LINUX_CAPABILITY_VERSION_3;
+  header.pid = 0;
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+  if (syscall(SYS_capset, &header, data) != 0)
+    FailDrop("capset");
+}
+
+} // namespace
+
+int PortAccessRequest(unsigned short first, unsigned short last)
+{
+  unsigned long count = static_cast<unsigned long>(last) - first + 1;
+  int result = 0;
+  if (ioperm(first, count, 1) == 0) {
+    g_access = Access::Direct;
+  } else {
+    int reason = errno;
+    g_devPort = open("/dev/port", O_RDWR | O_CLOEXEC);
+    if (g_devPort >= 0) {
+      g_access = Access::DevPort;
+    } else {
+      g_access = Access::None;
+      std::fprintf(stderr,
+                   "%s: no access to I/O ports %#x-%#x: %s "
+                   "(run as root or grant CAP_SYS_RAWIO)\n",
+                   program_invocation_short_name, first, last,
+                   std::strerror(reason));
+      result = -1;
+    }
+  }
+  DropPrivileges();
+  return result;
+}
+
+unsigned PortIn8(unsigned short port)
+{
+  switch (g_access) {
+  case Access::Direct:
+    return inb(port);
+  case Access::DevPort: {
+    unsigned char value = 0xFF;
+    if (pread(g_devPort, &value, 1, port) != 1)
+      value = 0xFF;
+    return value;
+  }
+  case Access::None:
+    break;
+  }
+  return 0xFF;
+}
+
+void PortOut8(unsigned short port, unsigned char value)
+{
+  switch (g_access) {
+  case Access::Direct:
+    outb(value, port);
+    break;
+  case Access::DevPort:
+    if (pwrite(g_devPort, &value, 1, port) != 1) {
+      // A failed write is lost like a write to an empty bus.
+    }
+    break;
+  case Access::None:
+    break;
+  }
+}

@@ -1,0 +1,24 @@
+#include "emulated_ports.h"
+#include "portio.h"
+
+chipmodel::ChipModel &EmulatedChip()
+{
+  static chipmodel::ChipModel chip;
+  return chip;
+}
+
+std::vector<std::pair<unsigned, unsigned>> &EmulatedPortRequests()
+{
+  static std::vector<std::pair<unsigned, unsigned>> requests;
+  return requests;
+}
+
+int PortAccessRequest(unsigned short first, unsigned short last)
+{
+  EmulatedPortRequests().emplace_back(first, last);
+  return 0;
+}
+
+unsigned PortIn8(unsigned short port) { return EmulatedChip().in(port); }
+
+void PortOut8(unsigned short port, unsigned char value) { EmulatedChip().out(port, value); }
