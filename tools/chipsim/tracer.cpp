@@ -1,0 +1,413 @@
+#include "tracer.h"
+
+#include "decode.h"
+#include "scenario.h"
+#include "trace_log.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <linux/audit.h>
+#include <linux/capability.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <set>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <sys/user.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace chipsim {
+
+namespace {
+
+using chipmodel::ChipModel;
+using chipmodel::ChipType;
+
+// System call numbers of the two access requests, for 64-bit and 32-bit
+// programs. x32 programs use the 64-bit numbers with bit 30 set.
+constexpr unsigned kIopermX64 = 173;
+constexpr unsigned kIoplX64 = 172;
+constexpr unsigned kIopermI386 = 101;
+constexpr unsigned kIoplI386 = 110;
+constexpr unsigned kX32Bit = 0x40000000;
+// Code segment selector of a 32-bit program on x86-64 Linux.
+constexpr unsigned long long kUser32CodeSelector = 0x23;
+
+// ioperm and iopl stop for the tracer, which skips them; everything else
+// runs as usual.
+sock_filter kFilter[] = {
+    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_I386, 5, 4),
+    // 64-bit and x32
+    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    BPF_STMT(BPF_ALU | BPF_AND | BPF_K, ~kX32Bit),
+    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kIopermX64, 5, 0),
+    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kIoplX64, 4, 0),
+    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    // 32-bit
+    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kIopermI386, 1, 0),
+    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kIoplI386, 0, 1),
+    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE),
+    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+};
+
+[[noreturn]] void ChildFail(const char *what, int status)
+{
+  std::fprintf(stderr, "chipsim: %s: %s\n", what, std::strerror(errno));
+  _exit(status);
+}
+
+// Without CAP_SYS_RAWIO neither a real ioperm/iopl nor /dev/port can reach a
+// port, whatever the program tries behind the filter's back.
+void DropRawIo()
+{
+  prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_LOWER, CAP_SYS_RAWIO, 0, 0);
+  prctl(PR_CAPBSET_DROP, CAP_SYS_RAWIO, 0, 0, 0);  // needs CAP_SETPCAP; harmless without
+  __user_cap_header_struct header{};
+  header.version = _LINUX_CAPABILITY_VERSION_3;
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+  if (syscall(SYS_capget, &header, data) != 0)
+    ChildFail("capget", 125);
+  unsigned word = CAP_TO_INDEX(CAP_SYS_RAWIO);
+  unsigned mask = CAP_TO_MASK(CAP_SYS_RAWIO);
+  data[word].effective &= ~mask;
+  data[word].permitted &= ~mask;
+  data[word].inheritable &= ~mask;
+  if (syscall(SYS_capset, &header, data) != 0)
+    ChildFail("capset", 125);
+}
+
+[[noreturn]] void StartChild(const RunOptions &options)
+{
+  if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+    ChildFail("PTRACE_TRACEME", 125);
+  // Wait for the tracer to set its options before anything else happens.
+  raise(SIGSTOP);
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+    ChildFail("PR_SET_NO_NEW_PRIVS", 125);
+  DropRawIo();
+  sock_fprog program{static_cast<unsigned short>(sizeof kFilter / sizeof kFilter[0]), kFilter};
+  if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) != 0)
+    ChildFail("seccomp filter", 125);
+  execvp(options.program[0], options.program.data());
+  int why = errno;
+  std::string what = std::string("cannot run ") + options.program[0];
+  errno = why;
+  ChildFail(what.c_str(), why == ENOENT ? 127 : 126);
+}
+
+double MonotonicMs()
+{
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Keeps the chip in step with the scenario file: looks at the file at most
+// every kCheckMs while the program uses the ports and reloads it when it
+// changed. A reload keeps the chip's index latch and bank register, so an
+// exchange the program is in the middle of is not disturbed.
+class ScenarioWatch {
+public:
+  static constexpr double kCheckMs = 2.0;
+
+  ScenarioWatch(const RunOptions &options, ChipModel &chip, TraceLog &trace)
+      : options_(options), chip_(chip), trace_(trace)
+  {
+  }
+
+  // First load; false (error set) for a bad scenario.
+  bool load(std::string &error)
+  {
+    Scenario scenario;
+    if (!options_.scenarioPath.empty()) {
+      if (!LoadScenario(options_.scenarioPath, scenario, error))
+        return false;
+      stat(options_.scenarioPath.c_str(), &last_);
+    }
+    ApplyScenario(scenario, typeFor(scenario), chip_);
+    lastCheck_ = MonotonicMs();
+    return true;
+  }
+
+  void poll()
+  {
+    if (options_.scenarioPath.empty())
+      return;
+    double now = MonotonicMs();
+    if (now - lastCheck_ < kCheckMs)
+      return;
+    lastCheck_ = now;
+    struct stat st;
+    if (stat(options_.scenarioPath.c_str(), &st) != 0 || Same(st, last_))
+      return;
+    last_ = st;
+    Scenario scenario;
+    std::string error;
+    if (!LoadScenario(options_.scenarioPath, scenario, error)) {
+      std::fprintf(stderr, "chipsim: %s (keeping the previous scenario)\n", error.c_str());
+      trace_.note("scenario not reloaded: " + error);
+      return;
+    }
+    ChipType before = chip_.type();
+    std::uint8_t index = chip_.indexLatch();
+    std::uint8_t bank = chip_.bankSelect();
+    ChipType type = typeFor(scenario);
+    ApplyScenario(scenario, type, chip_);
+    if (type == before) {
+      chip_.out(chipmodel::kIndexPort, index);
+      if (type == ChipType::W83782d)
+        chip_.setReg(0, chipmodel::kRegBankSelect, bank);
+    }
+    trace_.note("scenario reloaded");
+  }
+
+private:
+  ChipType typeFor(const Scenario &scenario) const
+  {
+    if (options_.chip)
+      return *options_.chip;
+    return scenario.chip.value_or(ChipType::W83782d);
+  }
+
+  static bool Same(const struct stat &a, const struct stat &b)
+  {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+  }
+
+  const RunOptions &options_;
+  ChipModel &chip_;
+  TraceLog &trace_;
+  struct stat last_ {};
+  double lastCheck_ = 0;
+};
+
+class Tracer {
+public:
+  Tracer(ChipModel &chip, TraceLog &trace, ScenarioWatch &watch) : chip_(chip), trace_(trace), watch_(watch) {}
+
+  // Runs until no traced process is left; returns the first process's status.
+  int run(pid_t leader);
+
+private:
+  void resume(pid_t tid, int signal)
+  {
+    // ESRCH: the thread is gone (killed meanwhile); its exit shows up in wait.
+    ptrace(PTRACE_CONT, tid, nullptr, reinterpret_cast<void *>(static_cast<long>(signal)));
+  }
+
+  void answerRequest(pid_t tid);
+  bool emulatePortInstruction(pid_t tid);
+  void onStop(pid_t tid, int status);
+
+  ChipModel &chip_;
+  TraceLog &trace_;
+  ScenarioWatch &watch_;
+  std::set<pid_t> seen_;          // every traced task that has stopped at least once
+  std::set<pid_t> awaitingStop_;  // new tasks whose first SIGSTOP is still to come
+};
+
+void Tracer::answerRequest(pid_t tid)
+{
+  user_regs_struct regs;
+  if (ptrace(PTRACE_GETREGS, tid, nullptr, &regs) != 0)
+    return;
+  bool compat = regs.cs == kUser32CodeSelector;
+  unsigned long long nr = regs.orig_rax & ~static_cast<unsigned long long>(kX32Bit);
+  unsigned long long a0 = compat ? (regs.rbx & 0xFFFFFFFF) : regs.rdi;
+  unsigned long long a1 = compat ? (regs.rcx & 0xFFFFFFFF) : regs.rsi;
+  unsigned long long a2 = compat ? (regs.rdx & 0xFFFFFFFF) : regs.rdx;
+  if (nr == (compat ? kIopermI386 : kIopermX64))
+    trace_.ioperm(tid, a0, a1, static_cast<long>(a2));
+  else
+    trace_.iopl(tid, static_cast<long>(a0));
+  // Skip the call and report success.
+  regs.orig_rax = static_cast<unsigned long long>(-1);
+  regs.rax = 0;
+  ptrace(PTRACE_SETREGS, tid, nullptr, &regs);
+}
+
+bool Tracer::emulatePortInstruction(pid_t tid)
+{
+  user_regs_struct regs;
+  if (ptrace(PTRACE_GETREGS, tid, nullptr, &regs) != 0)
+    return false;
+  std::uint8_t code[16];
+  iovec local{code, sizeof code};
+  iovec remote{reinterpret_cast<void *>(regs.rip), sizeof code};
+  ssize_t got = process_vm_readv(tid, &local, 1, &remote, 1, 0);
+  if (got <= 0) {
+    // Fall back to one word through ptrace.
+    errno = 0;
+    long word = ptrace(PTRACE_PEEKTEXT, tid, reinterpret_cast<void *>(regs.rip), nullptr);
+    if (errno != 0)
+      return false;
+    std::memcpy(code, &word, sizeof word);
+    got = sizeof word;
+  }
+  auto insn = DecodePortInstruction(code, static_cast<std::size_t>(got));
+  if (!insn) {
+    if (code[0] == 0xE5 || code[0] == 0xE7 || code[0] == 0xED || code[0] == 0xEF ||
+        (code[0] >= 0x6C && code[0] <= 0x6F)) {
+      std::fprintf(stderr, "chipsim: task %d: port instruction %02x at %#llx is not byte-wide; "
+                   "the program gets its SIGSEGV\n", static_cast<int>(tid), code[0], regs.rip);
+      trace_.note("task " + std::to_string(tid) + ": unemulated port instruction, SIGSEGV delivered");
+    }
+    return false;
+  }
+  std::uint16_t port = insn->immediatePort ? insn->port8 : static_cast<std::uint16_t>(regs.rdx & 0xFFFF);
+  watch_.poll();
+  if (insn->write) {
+    std::uint8_t value = static_cast<std::uint8_t>(regs.rax & 0xFF);
+    chip_.out(port, value);
+    trace_.access(tid, true, port, value);
+  } else {
+    std::uint8_t value = chip_.in(port);
+    regs.rax = (regs.rax & ~0xFFull) | value;
+    trace_.access(tid, false, port, value);
+  }
+  regs.rip += insn->length;
+  return ptrace(PTRACE_SETREGS, tid, nullptr, &regs) == 0;
+}
+
+void Tracer::onStop(pid_t tid, int status)
+{
+  int signal = WSTOPSIG(status);
+  int event = status >> 16;
+
+  if (!seen_.count(tid)) {
+    seen_.insert(tid);
+    if (signal == SIGSTOP && event == 0) {
+      // A new thread or child reporting for tracing before its parent's event.
+      resume(tid, 0);
+      return;
+    }
+  } else if (signal == SIGSTOP && event == 0 && awaitingStop_.erase(tid)) {
+    resume(tid, 0);
+    return;
+  }
+
+  if (signal == SIGTRAP && event != 0) {
+    if (event == PTRACE_EVENT_CLONE || event == PTRACE_EVENT_FORK || event == PTRACE_EVENT_VFORK) {
+      unsigned long child = 0;
+      if (ptrace(PTRACE_GETEVENTMSG, tid, nullptr, &child) == 0) {
+        pid_t c = static_cast<pid_t>(child);
+        if (!seen_.count(c)) {
+          seen_.insert(c);
+          awaitingStop_.insert(c);
+        }
+      }
+    } else if (event == PTRACE_EVENT_SECCOMP) {
+      answerRequest(tid);
+    }
+    resume(tid, 0);
+    return;
+  }
+
+  if (signal == SIGSEGV) {
+    siginfo_t info{};
+    if (ptrace(PTRACE_GETSIGINFO, tid, nullptr, &info) == 0 && info.si_code == SI_KERNEL &&
+        emulatePortInstruction(tid)) {
+      resume(tid, 0);
+      return;
+    }
+  }
+  resume(tid, signal);
+}
+
+int Tracer::run(pid_t leader)
+{
+  seen_.insert(leader);
+  int result = 0;
+  for (;;) {
+    int status;
+    pid_t tid = waitpid(-1, &status, __WALL);
+    if (tid < 0) {
+      if (errno == EINTR)
+        continue;
+      break;  // ECHILD: every traced task has ended
+    }
+    if (WIFSTOPPED(status)) {
+      onStop(tid, status);
+      continue;
+    }
+    seen_.erase(tid);
+    awaitingStop_.erase(tid);
+    if (tid != leader)
+      continue;
+    if (WIFEXITED(status)) {
+      result = WEXITSTATUS(status);
+      trace_.note("exit " + std::to_string(result));
+    } else if (WIFSIGNALED(status)) {
+      result = 128 + WTERMSIG(status);
+      trace_.note("killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")");
+    }
+  }
+  return result;
+}
+
+} // namespace
+
+int Run(const RunOptions &options)
+{
+  ChipModel chip;
+  TraceLog trace;
+  ScenarioWatch watch(options, chip, trace);
+  std::string error;
+  if (!watch.load(error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  if (!options.tracePath.empty() && !trace.open(options.tracePath, error)) {
+    std::fprintf(stderr, "chipsim: %s\n", error.c_str());
+    return 2;
+  }
+  trace.note(std::string("chipsim: chip ") + ChipTypeName(chip.type()) +
+             (options.scenarioPath.empty() ? "" : ", scenario " + options.scenarioPath));
+
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child < 0) {
+    std::perror("chipsim: fork");
+    return 125;
+  }
+  if (child == 0)
+    StartChild(options);
+
+  int status;
+  if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status) || WSTOPSIG(status) != SIGSTOP) {
+    std::fprintf(stderr, "chipsim: the program did not stop for tracing\n");
+    kill(child, SIGKILL);
+    return 125;
+  }
+  long traceOptions = PTRACE_O_TRACECLONE | PTRACE_O_TRACEFORK | PTRACE_O_TRACEVFORK | PTRACE_O_TRACEEXEC |
+                      PTRACE_O_TRACESECCOMP | PTRACE_O_EXITKILL;
+  if (ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void *>(traceOptions)) != 0) {
+    std::perror("chipsim: PTRACE_SETOPTIONS");
+    kill(child, SIGKILL);
+    return 125;
+  }
+  // Ctrl-C and Ctrl-\ reach the program from the terminal; the runner stays
+  // until the program has dealt with them.
+  signal(SIGINT, SIG_IGN);
+  signal(SIGQUIT, SIG_IGN);
+  ptrace(PTRACE_CONT, child, nullptr, nullptr);
+
+  Tracer tracer(chip, trace, watch);
+  return tracer.run(child);
+}
+
+} // namespace chipsim
