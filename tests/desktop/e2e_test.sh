@@ -41,8 +41,12 @@ viewable_toplevels() {
   done
 }
 override_redirect() { xwininfo -id "$1" | grep -q 'Override Redirect State: yes'; }
-# The readout panel of the window, as pixels.
-snapshot() { import -window "$win" "$1" 2>/dev/null; }
+# The readout panel of the window, as pixels: its lower part, away from the
+# title bar, whose colours follow the activation.
+snapshot() {
+  import -window "$win" "$work/whole.png" 2>/dev/null &&
+    convert "$work/whole.png" -gravity South -crop 100%x60%+0+0 +repage "$1"
+}
 pixels_differ() {  # A B: some pixel differs
   local n
   n=$(compare -metric AE "$1" "$2" null: 2>&1 >/dev/null)
@@ -71,7 +75,7 @@ if ! wait_for 15 have_main_window; then
 fi
 win=$(main_window)
 xdotool windowfocus --sync "$win" 2>/dev/null || true
-sleep 0.3
+sleep 1
 
 # A changed board shows at one of the next refreshes (every 2 s).
 snapshot "$work/before.png"
