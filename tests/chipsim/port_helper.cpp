@@ -1,0 +1,172 @@
+// A program that uses the I/O ports itself, in ways tavix does not, to
+// exercise chipsim. It refuses to run outside chipsim.
+//
+//   port_helper threads          ports from a second thread, a fork, a spawn
+//   port_helper read REG         one register read, printed
+//   port_helper poll REG LAST    prints each new value of REG until LAST
+//   port_helper segv             port accesses, then a real segfault
+//   port_helper wide             in eax,dx: not emulated
+//   port_helper signal N         kills itself with signal N
+//   port_helper handled          handles SIGUSR1 and a raised SIGSEGV, exits 3
+//   port_helper exit N
+#include "chipsim_guard.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <spawn.h>
+#include <string>
+#include <sys/io.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+std::uint8_t In(std::uint16_t port)
+{
+  std::uint8_t v;
+  asm volatile("inb %w1, %b0" : "=a"(v) : "d"(port));
+  return v;
+}
+
+void Out(std::uint16_t port, std::uint8_t v) { asm volatile("outb %b0, %w1" : : "a"(v), "d"(port)); }
+
+std::mutex g_chip;
+
+std::uint8_t ReadReg(std::uint8_t reg)
+{
+  std::lock_guard<std::mutex> lock(g_chip);
+  Out(0x295, reg);
+  return In(0x296);
+}
+
+unsigned Number(const char *text) { return static_cast<unsigned>(std::strtoul(text, nullptr, 0)); }
+
+int Threads(const char *self)
+{
+  std::printf("ioperm %d\n", ioperm(0x290, 7, 1));
+  std::printf("iopl %d\n", iopl(3));
+
+  std::uint8_t fromThread = 0;
+  int threadMismatches = 0, mainMismatches = 0;
+  std::thread worker([&] {
+    fromThread = ReadReg(0x28);
+    for (int i = 0; i < 300; i++)
+      threadMismatches += ReadReg(0x28) != fromThread;
+  });
+  std::uint8_t fromMain = ReadReg(0x27);
+  for (int i = 0; i < 300; i++)
+    mainMismatches += ReadReg(0x27) != fromMain;
+  worker.join();
+  std::printf("thread 0x%02x mismatches %d\n", fromThread, threadMismatches);
+  std::printf("main 0x%02x mismatches %d\n", fromMain, mainMismatches);
+
+  // An operand-size prefix leaves in al,dx byte-wide.
+  std::uint8_t prefixed;
+  Out(0x295, 0x27);
+  asm volatile(".byte 0x66\n\tinb %%dx, %%al" : "=a"(prefixed) : "d"(0x296));
+  std::printf("prefixed 0x%02x\n", prefixed);
+
+  // The imm8 forms, on a port outside the chip's range.
+  std::uint8_t imm;
+  asm volatile("inb $0x80, %%al" : "=a"(imm));
+  asm volatile("outb %%al, $0x80" : : "a"(0x12));
+  std::printf("imm8 0x%02x\n", imm);
+
+  // A data write to a register other than the bank select register.
+  Out(0x295, 0x27);
+  Out(0x296, 0x55);
+  std::printf("written 0x%02x\n", ReadReg(0x27));
+  std::fflush(stdout);
+
+  pid_t child = fork();
+  if (child == 0) {
+    std::printf("fork 0x%02x\n", ReadReg(0x29));
+    std::fflush(stdout);
+    _exit(0);
+  }
+  int status;
+  waitpid(child, &status, 0);
+
+  pid_t spawned;
+  char mode[] = "read", reg[] = "0x2A";
+  char *argv[] = {const_cast<char *>(self), mode, reg, nullptr};
+  posix_spawn(&spawned, self, nullptr, nullptr, argv, environ);
+  waitpid(spawned, &status, 0);
+  return 0;
+}
+
+int Poll(std::uint8_t reg, unsigned last)
+{
+  ioperm(0x290, 7, 1);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int previous = -1;
+  while (std::chrono::steady_clock::now() < end) {
+    std::uint8_t v = ReadReg(reg);
+    if (v != previous) {
+      std::printf("0x%02x\n", v);
+      std::fflush(stdout);
+      previous = v;
+    }
+    if (v == last)
+      return 0;
+    usleep(200);
+  }
+  return 1;
+}
+
+volatile sig_atomic_t g_usr1 = 0;
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+  RequireChipsim("port_helper");
+  std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "threads")
+    return Threads(argv[0]);
+  if (mode == "read" && argc == 3) {
+    ioperm(0x290, 7, 1);
+    std::printf("spawn 0x%02x\n", ReadReg(static_cast<std::uint8_t>(Number(argv[2]))));
+    return 0;
+  }
+  if (mode == "poll" && argc == 4)
+    return Poll(static_cast<std::uint8_t>(Number(argv[2])), Number(argv[3]));
+  if (mode == "segv") {
+    ioperm(0x290, 7, 1);
+    std::printf("read 0x%02x\n", ReadReg(0x27));
+    std::fflush(stdout);
+    *static_cast<volatile int *>(nullptr) = 1;
+    return 0;
+  }
+  if (mode == "wide") {
+    ioperm(0x290, 7, 1);
+    unsigned v;
+    asm volatile("inl %%dx, %%eax" : "=a"(v) : "d"(0x296));
+    std::printf("wide 0x%x\n", v);
+    return 0;
+  }
+  if (mode == "signal" && argc == 3) {
+    kill(getpid(), static_cast<int>(Number(argv[2])));
+    pause();
+    return 0;
+  }
+  if (mode == "handled") {
+    std::signal(SIGUSR1, [](int) { g_usr1 = 1; });
+    std::signal(SIGSEGV, [](int) { _exit(g_usr1 ? 3 : 4); });
+    raise(SIGUSR1);
+    raise(SIGSEGV);
+    return 5;
+  }
+  if (mode == "exit" && argc == 3)
+    return static_cast<int>(Number(argv[2]));
+  std::fprintf(stderr, "port_helper: bad arguments\n");
+  return 64;
+}

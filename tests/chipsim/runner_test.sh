@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# chipsim as a program: exit statuses, signals, threads and children, the
+# trace, bad scenarios and a scenario changed while the program runs.
+# Usage: runner_test.sh CHIPSIM PORT_HELPER
+set -u
+chipsim=$1
+helper=$2
+work=$(mktemp -d)
+bg=""
+trap '[[ -n "$bg" ]] && kill "$bg" 2>/dev/null; rm -rf "$work"' EXIT
+passed=0 failed=0
+
+check() {  # NAME ACTUAL EXPECTED
+  if [[ "$2" == "$3" ]]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    printf 'FAIL: %s\n  expected: %q\n  actual:   %q\n' "$1" "$3" "$2"
+  fi
+}
+
+# run ARGS...: chipsim with stdout, stderr and status in $out, $err, $rc.
+run() {
+  "$chipsim" "$@" >"$work/out" 2>"$work/err"
+  rc=$?
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+}
+
+# Access lines of a trace without time and thread: "in 0x296 0x28 ...".
+accesses() { awk '$1 !~ /^#/ {$1 = ""; $2 = ""; sub(/^  /, ""); print}' "$1"; }
+
+printf '%s\n' "chip w83782d" "reg 0x27 40" "reg 0x28 150" "reg 0x29 225" "reg 0x2A 250" >"$work/board.scn"
+
+# --- exit statuses and signals
+while read -r name expected args; do
+  run --scenario "$work/board.scn" -- "$helper" $args
+  check "$name: status" "$rc" "$expected"
+done <<'CASES'
+exit-0            0    exit 0
+exit-7            7    exit 7
+exit-255          255  exit 255
+sigterm           143  signal 15
+sigkill           137  signal 9
+sigabrt           134  signal 6
+sigusr1           138  signal 10
+handled-signals   3    handled
+CASES
+
+run --scenario "$work/board.scn" -- "$helper" segv
+check "real segfault: status" "$rc" 139
+check "real segfault: ports answered before it" "$out" "read 0x28"
+
+run --scenario "$work/board.scn" -- "$helper" wide
+check "in eax,dx: SIGSEGV delivered" "$rc" 139
+check "in eax,dx: said so" "$(grep -c 'is not byte-wide' <<<"$err")" 1
+
+run -- "$work/no-such-program"
+check "missing program: status" "$rc" 127
+
+# --- threads, children, prefixes, imm8 forms, the trace
+run --scenario "$work/board.scn" --trace "$work/trace" -- "$helper" threads
+check "threads: status" "$rc" 0
+check "threads: output" "$out" "ioperm 0
+iopl 0
+thread 0x96 mismatches 0
+main 0x28 mismatches 0
+prefixed 0x28
+imm8 0xff
+written 0x55
+fork 0xe1
+spawn 0xfa"
+check "threads: stderr" "$err" ""
+check "threads: requests traced" "$(grep -E ' (ioperm|iopl) ' "$work/trace" | cut -d' ' -f3-)" "ioperm 0x290 7 1
+iopl 3
+ioperm 0x290 7 1"
+check "threads: flagged accesses" "$(accesses "$work/trace" | grep '!')" "in 0x080 0xff ! outside 0x290-0x296
+out 0x080 0x12 ! outside 0x290-0x296
+out 0x296 0x55 ! data write to register 0x27"
+tasks=$(awk '$3 == "in" || $3 == "out" {print $2}' "$work/trace" | sort -u | wc -l)
+check "threads: accesses from main, thread, fork and spawn" "$tasks" 4
+check "threads: every access traced" "$(accesses "$work/trace" | grep -c '^in 0x296')" \
+  $((1 + 300 + 1 + 300 + 1 + 1 + 1 + 1))
+check "threads: trace ends with the exit" "$(tail -n1 "$work/trace")" "# exit 0"
+
+# --- the chip kinds without a scenario
+run --chip absent --trace "$work/trace" -- "$helper" read 0x27
+check "absent chip reads 0xFF" "$out" "spawn 0xff"
+run --chip lm78 --scenario "$work/board.scn" -- "$helper" read 0x27
+check "--chip overrides the scenario's chip, keeps its registers" "$out" "spawn 0x28"
+
+# --- command line and scenario errors: exit 2, the program never starts
+while IFS='|' read -r name line message; do
+  printf '%s\n' "# board" "chip w83782d" "$line" >"$work/bad.scn"
+  rm -f "$work/started"
+  run --scenario "$work/bad.scn" -- touch "$work/started"
+  check "bad scenario ($name): status" "$rc" 2
+  check "bad scenario ($name): message" "$err" "$work/bad.scn:3: $message"
+  check "bad scenario ($name): not started" "$([[ -e "$work/started" ]] && echo started)" ""
+done <<'CASES'
+unknown chip|chip z80|unknown chip 'z80' (absent, lm78 or w83782d)
+value too big|reg 0x27 256|bad value '256' (a byte: 0..255, 0x00..0xFF, or -128..-1)
+bank register|reg 1:0x27 5|register 0x27 is not banked: banks 1-7 hold only 0x50-0x5F
+CASES
+rm -f "$work/started"
+run --scenario "$work/missing.scn" -- touch "$work/started"
+check "missing scenario: status" "$rc" 2
+check "missing scenario: message" "$err" "$work/missing.scn: cannot read: No such file or directory"
+check "missing scenario: not started" "$([[ -e "$work/started" ]] && echo started)" ""
+for args in "--chip z80 -- true" "--frobnicate -- true" "--scenario" "--" "--chip lm78 true"; do
+  run $args
+  check "usage error '$args': status" "$rc" 2
+done
+
+# --- the scenario changes while the program runs
+wait_line() {  # FILE LINE: until FILE holds LINE (10 s at most)
+  local end=$((SECONDS + 10))
+  until grep -qx "$2" "$1" 2>/dev/null; do
+    ((SECONDS >= end)) && return 1
+    sleep 0.02
+  done
+}
+printf '%s\n' "chip w83782d" "reg 0x27 40" >"$work/live.scn"
+"$chipsim" --scenario "$work/live.scn" --trace "$work/live.trace" -- "$helper" poll 0x27 0x4e \
+  >"$work/live.out" 2>"$work/live.err" &
+bg=$!
+wait_line "$work/live.out" 0x28
+# Replaced by rename ...
+printf '%s\n' "chip w83782d" "reg 0x27 77" >"$work/live.new" && mv "$work/live.new" "$work/live.scn"
+wait_line "$work/live.out" 0x4d
+# ... broken for a while (the previous contents stay in force) ...
+printf '%s\n' "chip w83782d" "reg 0x27 seventy-eight" >"$work/live.new" && mv "$work/live.new" "$work/live.scn"
+sleep 0.3
+# ... and rewritten in place, same size.
+printf '%s\n' "chip w83782d" "reg 0x27 78" >"$work/live.scn"
+wait "$bg"
+rc=$?
+bg=""
+check "live change: status" "$rc" 0
+check "live change: values the program saw" "$(cat "$work/live.out")" "0x28
+0x4d
+0x4e"
+check "live change: broken scenario reported" "$(cat "$work/live.err")" \
+  "chipsim: $work/live.scn:2: bad value 'seventy-eight' (a byte: 0..255, 0x00..0xFF, or -128..-1) (keeping the previous scenario)"
+check "live change: reloads noted in the trace" "$(grep -c '^# scenario reloaded' "$work/live.trace")" 2
+
+echo "$passed passed, $failed failed"
+((failed == 0))
