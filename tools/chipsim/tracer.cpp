@@ -14,6 +14,7 @@
 #include <linux/capability.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sched.h>
 #include <set>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
@@ -359,6 +360,23 @@ int Tracer::run(pid_t leader)
   return result;
 }
 
+// Every port access is a round trip between the program and the runner;
+// on one processor it costs a context switch, across two a wake-up of the
+// other processor, which takes several times longer. The runner therefore
+// keeps itself, and so the program and everything it starts, on the
+// processor it was started on.
+void StayOnThisProcessor()
+{
+  int cpu = sched_getcpu();
+  cpu_set_t allowed;
+  if (cpu < 0 || sched_getaffinity(0, sizeof allowed, &allowed) != 0 || !CPU_ISSET(cpu, &allowed))
+    return;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  sched_setaffinity(0, sizeof one, &one);
+}
+
 } // namespace
 
 int Run(const RunOptions &options)
@@ -378,6 +396,7 @@ int Run(const RunOptions &options)
   trace.note(std::string("chipsim: chip ") + ChipTypeName(chip.type()) +
              (options.scenarioPath.empty() ? "" : ", scenario " + options.scenarioPath));
 
+  StayOnThisProcessor();
   std::fflush(nullptr);
   pid_t child = fork();
   if (child < 0) {

@@ -1,0 +1,5 @@
+/* Starts and exits: the floor for whole-process times. */
+int main(void)
+{
+  return 0;
+}
