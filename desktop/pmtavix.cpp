@@ -2,6 +2,8 @@
 // window, refreshed by a timer.
 #include "pmtavix.h"
 
+#include <cstddef>
+
 int main(int argc, char *argv[])
 {
   (void)argc;

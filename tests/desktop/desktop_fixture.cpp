@@ -47,6 +47,15 @@ void DesktopTest::SetUp()
   PmTestOnPopup(PopupHook, this);
 }
 
+void DesktopTest::FreshStart()
+{
+  std::error_code ec;
+  std::filesystem::remove(profilePath, ec);
+  Options = OPTIONS_DEFAULT;
+  RefreshMs = REFRESH_DEFAULT;
+  SliderRange = 0;
+}
+
 void DesktopTest::TearDown()
 {
   PmTestOnDialog(nullptr, nullptr);

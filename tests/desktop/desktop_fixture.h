@@ -37,6 +37,10 @@ protected:
   void Exit(HWND dlg) { WinSendMsg(dlg, WM_COMMAND, MPFROM2SHORT(IDM_EXIT, 0), MPFROM2SHORT(CMDSRC_MENU, FALSE)); }
   void Command(HWND dlg, USHORT id) { WinSendMsg(dlg, WM_COMMAND, MPFROM2SHORT(id, 0), MPFROM2SHORT(CMDSRC_OTHER, FALSE)); }
 
+  // An empty profile and the settings of a fresh process, for the next case
+  // of a table.
+  void FreshStart();
+
   // Raw profile entries of the program.
   void StoreEntry(const char *key, const std::vector<unsigned char> &bytes);
   void StoreWord(const char *key, ULONG value);

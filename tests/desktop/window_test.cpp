@@ -5,8 +5,6 @@
 
 #include <FL/Enumerations.H>
 
-#include <filesystem>
-
 using chipmodel::ChipType;
 
 namespace {
@@ -117,7 +115,7 @@ TEST_F(MainWindowTest, StoredOptionsApplyAndSurviveATitlebarToggle)
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << "Options 0x" << std::hex << c.stored);
-    Options = OPTIONS_DEFAULT;
+    FreshStart();
     StoreWord("Options", c.stored);
     RunMain([&](HWND dlg) {
       EXPECT_EQ(Options, c.stored);
@@ -140,6 +138,7 @@ TEST_F(MainWindowTest, StoredOptionsApplyAndSurviveATitlebarToggle)
 TEST_F(MainWindowTest, StoredRefreshIsTheTimerInterval)
 {
   for (ULONG stored : {500u, 2500u, 7000u}) {
+    FreshStart();
     StoreWord("Refresh", stored);
     RunMain([&](HWND dlg) {
       EXPECT_EQ(PmTestTimerInterval(dlg, 1), stored);
@@ -169,9 +168,7 @@ TEST_F(MainWindowTest, ShortEntriesLeaveTheDefaults)
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove(profilePath);
-    Options = OPTIONS_DEFAULT;
-    RefreshMs = REFRESH_DEFAULT;
+    FreshStart();
     if (!c.options.empty())
       StoreEntry("Options", c.options);
     if (!c.refresh.empty())
@@ -228,7 +225,7 @@ TEST_F(MainWindowTest, TwoTitlebarCommandsRestoreTheFrame)
 {
   for (const CommandSource &source : kSources) {
     SCOPED_TRACE(source.name);
-    Options = OPTIONS_DEFAULT;
+    FreshStart();
     ULONG result = RunMain([&](HWND dlg) {
       SWP before = WindowPos(dlg);
       LONG bar = WindowPos(WinWindowFromID(dlg, FID_TITLEBAR)).cy;
@@ -267,7 +264,7 @@ TEST_F(MainWindowTest, OnTopCommandFlipsTheOptionAndItsCheckMark)
 {
   for (const CommandSource &source : kSources) {
     SCOPED_TRACE(source.name);
-    Options = OPTIONS_DEFAULT;
+    FreshStart();
     ULONG result = RunMain([&](HWND dlg) {
       source.send(dlg, IDM_ONTOP);
       EXPECT_EQ(Options, OPTIONS_DEFAULT | OPT_ONTOP);
@@ -318,8 +315,7 @@ TEST_F(MainWindowTest, EveryWayOfClosingSavesTheSettings)
   };
   for (const auto &way : ways) {
     SCOPED_TRACE(way.name);
-    std::filesystem::remove(profilePath);
-    Options = OPTIONS_DEFAULT;
+    FreshStart();
     ULONG result = RunMain([&](HWND dlg) {
       Command(dlg, IDM_ONTOP);
       way.close(dlg);
@@ -372,8 +368,7 @@ TEST_F(MainWindowTest, SetupOkRestartsTheTimerWithTheNewInterval)
   } cases[] = {{"untouched", -1, 2000}, {"arm to the start", 0, 500}, {"arm to the end", 1 << 30, 5500}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    RefreshMs = REFRESH_DEFAULT;
-    Options = OPTIONS_DEFAULT;
+    FreshStart();
     RunMain([&](HWND dlg) {
       Setup(dlg, [&](HWND setup) {
         if (c.pixel >= 0)
@@ -401,8 +396,7 @@ TEST_F(MainWindowTest, SetupEndedOtherwiseRollsBackUnitAndInterval)
   };
   for (const auto &e : ends) {
     SCOPED_TRACE(e.name);
-    Options = 0xFFFFFFFF;
-    RefreshMs = REFRESH_DEFAULT;
+    FreshStart();
     StoreWord("Options", 0xFFFFFFFF);
     RunMain([&](HWND dlg) {
       Setup(dlg, [&](HWND setup) {
@@ -461,6 +455,7 @@ TEST_F(MainWindowTest, SetupOpensWithTheLabelAndArmOfTheCurrentInterval)
   int range = 0;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.refresh);
+    FreshStart();
     StoreWord("Refresh", c.refresh);
     RunMain([&](HWND dlg) {
       Setup(dlg, [&](HWND setup) {
