@@ -355,11 +355,41 @@ private:
   HWND frame_;
 };
 
-// Static text: a flat box in the dialog's colour, so a new text repaints
-// only its own rectangle. Presses fall through to the frame.
+// Static text. It paints no background of its own, so a text a little
+// wider than its field (a reading next to its label) is not cut off by the
+// neighbour's background; a new text repaints the dialog under the old and
+// the new text only. Presses fall through to the frame.
 class StaticText : public Fl_Box {
 public:
-  StaticText() : Fl_Box(0, 0, 1, 1) { box(FL_FLAT_BOX); }
+  StaticText() : Fl_Box(0, 0, 1, 1) { box(FL_NO_BOX); }
+  // The horizontal span the text covers, at least the field itself.
+  void Extent(int &left, int &right)
+  {
+    int lw = 0, lh = 0;
+    measure_label(lw, lh);
+    left = x();
+    right = x() + w();
+    if (lw <= w()) return;
+    if (align() & FL_ALIGN_RIGHT) {
+      left = x() + w() - lw;
+    } else if (align() & FL_ALIGN_LEFT) {
+      right = x() + lw;
+    } else {
+      left = x() + (w() - lw) / 2;
+      right = left + lw;
+    }
+  }
+  void SetText(const std::string &label)
+  {
+    int l0, r0, l1, r1;
+    Extent(l0, r0);
+    copy_label(label.c_str());
+    Extent(l1, r1);
+    if (Fl_Window *win = window()) {
+      int l = std::min(l0, l1), r = std::max(r0, r1);
+      win->damage(FL_DAMAGE_ALL, l, y(), r - l, h());
+    }
+  }
 };
 
 // A group box: a sunken frame with its title set into the top line.
@@ -562,6 +592,10 @@ void ApplyText(Object *c)
   }
   if (c->cls == PmClass::Slider) return;
   if (c->cls == PmClass::Static && (c->style & SS_KINDMASK) == SS_ICON) return;
+  if (auto *st = dynamic_cast<StaticText *>(c->w)) {
+    st->SetText(ControlLabel(c));
+    return;
+  }
   c->w->copy_label(ControlLabel(c).c_str());
   c->w->redraw();
 }
@@ -1158,6 +1192,12 @@ HWND CreateAnchorOnce()
   static bool installed = false;
   if (!installed) {
     fl_open_display();
+    // FLTK's Helvetica is fontconfig's generic "sans", often a much wider
+    // face. The dialogs were laid out for Helvetica's narrow metrics, so ask
+    // fontconfig for Helvetica itself; it picks the installed face that
+    // matches it (Liberation Sans on Debian).
+    Fl::set_font(FL_HELVETICA, " Helvetica");
+    Fl::set_font(FL_HELVETICA_BOLD, "BHelvetica");
     Fl::event_dispatch(Dispatch);
     installed = true;
   }
