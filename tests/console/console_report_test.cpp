@@ -272,6 +272,8 @@ std::vector<Case> Cases()
   };
 }
 
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
 class ConsoleReport : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ConsoleReport, ReportAndPortSequence)
