@@ -23,6 +23,12 @@ void ByMessage(HWND dlg, USHORT command)
 {
   WinSendMsg(dlg, WM_COMMAND, MPFROM2SHORT(command, 0), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
 }
+// The default procedure ends a dialog on a push button's OK or Cancel;
+// commands 1 and 2 must not reach it whoever sends them.
+void ByPushButtonMessage(HWND dlg, USHORT command)
+{
+  WinSendMsg(dlg, WM_COMMAND, MPFROM2SHORT(command, 0), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+}
 void ByKey(HWND dlg, USHORT command)
 {
   // Ctrl+A always on top, Ctrl+B title bar, F3 exit.
@@ -40,7 +46,10 @@ void ByMenu(HWND dlg, USHORT command)
   PmTestPump(20);
 }
 
-const CommandSource kSources[] = {{"WM_COMMAND", ByMessage}, {"accelerator key", ByKey}, {"pop-up menu", ByMenu}};
+const CommandSource kSources[] = {{"WM_COMMAND", ByMessage},
+                                  {"WM_COMMAND from a push button", ByPushButtonMessage},
+                                  {"accelerator key", ByKey},
+                                  {"pop-up menu", ByMenu}};
 
 class MainWindowTest : public DesktopTest {
 protected:
