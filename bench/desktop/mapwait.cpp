@@ -2,7 +2,8 @@
 // until the X server mapped its first top-level window (the first MapNotify
 // of a child of the root that is no override-redirect pop-up). The program is
 // then ended with SIGTERM unless --keep is given, in which case its process
-// id is printed after the time and it is left running.
+// id is printed after the time and it is left running. The program runs in
+// a process group of its own, whose id is its process id.
 //
 //   mapwait [--keep] [--timeout SECONDS] -- PROGRAM [ARG...]
 #include <X11/Xlib.h>
@@ -50,7 +51,12 @@ int main(int argc, char **argv)
 
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
+  if (pid > 0)
+    setpgid(pid, pid);
   if (pid == 0) {
+    // A process group of its own, so that the program and whatever it
+    // starts end together.
+    setpgid(0, 0);
     close(ConnectionNumber(display));
     execvp(argv[i], argv + i);
     std::perror("mapwait: exec");
@@ -69,7 +75,7 @@ int main(int argc, char **argv)
           return 0;
         }
         std::printf("%.1f\n", ms);
-        kill(pid, SIGTERM);
+        kill(-pid, SIGTERM);
         waitpid(pid, nullptr, 0);
         return 0;
       }
@@ -77,7 +83,7 @@ int main(int argc, char **argv)
     double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (waited > timeout || waitpid(pid, nullptr, WNOHANG) == pid) {
       std::fprintf(stderr, "mapwait: no window mapped\n");
-      kill(pid, SIGTERM);
+      kill(-pid, SIGTERM);
       return 1;
     }
     pollfd p{fd, POLLIN, 0};
