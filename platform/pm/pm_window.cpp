@@ -1814,3 +1814,9 @@ int PmFrameBorder()
 {
   return BORDER;
 }
+
+HWND PmControlAt(HWND frame, unsigned index)
+{
+  Object *f = Find(frame, Kind::Frame);
+  return f && index < f->controls.size() ? f->controls[index] : NULLHANDLE;
+}

@@ -26,3 +26,6 @@ PmFontMetrics PmDialogFont(const char *font);
 // The frame's border width in pixels (the client area starts this far in
 // from the left and bottom edges).
 int PmFrameBorder();
+
+// The controls of a dialog in template order; 0 past the last.
+HWND PmControlAt(HWND frame, unsigned index);

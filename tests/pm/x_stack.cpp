@@ -1,0 +1,20 @@
+// Stacking order of top-level windows as the X server keeps it, kept apart
+// from the test sources because Xlib's macros clash with GoogleTest.
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+
+#include "x_stack.h"
+
+int StackIndex(Fl_Window *win)
+{
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  XSync(fl_display, False);
+  XQueryTree(fl_display, RootWindow(fl_display, fl_screen), &root, &parent, &children, &n);
+  Window want = fl_xid(win);
+  int at = -1;
+  for (unsigned i = 0; i < n; ++i)
+    if (children[i] == want) at = static_cast<int>(i);
+  if (children) XFree(children);
+  return at;
+}
