@@ -1,5 +1,6 @@
 // Opens each dialog of pmtavix with sample readings and saves a picture of
 // it (through ImageMagick's import) into the folder given as argument.
+#include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
@@ -53,6 +54,23 @@ int main(int argc, char **argv)
   for (const Sample &s : MAIN_SAMPLE) WinSetDlgItemText(dlg, s.id, s.text);
   WinShowWindow(dlg, TRUE);
   ok &= Save(dlg, dir + "/main-window.png");
+
+  // The pop-up menu, pictured from a timer while it is open, then closed
+  // with Escape as a user would.
+  HWND menu = WinLoadMenu(dlg, NULLHANDLE, IDR_MAIN);
+  WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(IDM_TITLEBAR, TRUE), MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED));
+  static std::string menuShot;
+  static Fl_Window *mainWin;
+  menuShot = dir + "/popup-menu.png";
+  mainWin = PmWidget(dlg)->as_window();
+  Fl::add_timeout(0.5, [](void *) {
+    char cmd[512];
+    std::snprintf(cmd, sizeof cmd, "import -window root -crop 300x220+%d+%d '%s'; xdotool key Escape", mainWin->x(),
+                  mainWin->y(), menuShot.c_str());
+    if (std::system(cmd) != 0) std::fprintf(stderr, "dlgshow: no picture of the menu\n");
+  });
+  WinPopupMenu(dlg, dlg, menu, 30, 60, 0, PU_HCONSTRAIN | PU_VCONSTRAIN | PU_KEYBOARD);
+  WinDestroyWindow(menu);
   WinDestroyWindow(dlg);
 
   dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, Quiet, NULLHANDLE, IDD_SETUP, nullptr);
