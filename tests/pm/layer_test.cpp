@@ -376,6 +376,22 @@ TEST_F(LayerTest, RadioButtonsOfOneGroupCheckExclusively)
   WinDestroyWindow(dlg);
 }
 
+TEST_F(LayerTest, TabVisitsTheTabStopsInTemplateOrder)
+{
+  HWND dlg = Open(IDD_SETUP);
+  Fl_Widget *slider = PmWidget(WinWindowFromID(dlg, IDC_INTERVAL));
+  Fl_Widget *ok = PmWidget(WinWindowFromID(dlg, DID_OK));
+  Fl_Widget *cancel = PmWidget(WinWindowFromID(dlg, DID_CANCEL));
+  slider->take_focus();
+  std::vector<Fl_Widget *> visited;
+  for (int i = 0; i < 3; ++i) {
+    PmTestPressKey(dlg, FL_Tab, FALSE);
+    visited.push_back(Fl::focus());
+  }
+  EXPECT_EQ(visited, (std::vector<Fl_Widget *>{ok, cancel, slider}));
+  WinDestroyWindow(dlg);
+}
+
 // ------------------------------------------------------------------- text
 
 TEST_F(LayerTest, TextsAreCodePage850AndComeBackAsSet)
@@ -614,7 +630,11 @@ TEST_F(LayerTest, OwnProgramFileCarriesIconOne)
   EXPECT_EQ(WinLoadFileIcon("/bin/sh", FALSE), NULLHANDLE) << "other files carry no icon";
   EXPECT_EQ(WinLoadFileIcon("/no/such/file", FALSE), NULLHANDLE);
   HWND dlg = Open(IDD_MAIN);
+  Fl_Window *win = PmWidget(dlg)->as_window();
+  EXPECT_EQ(IconPropertyLength(win), 0);
   EXPECT_EQ(WinSendMsg(dlg, WM_SETICON, icon, 0), TRUE);
+  PmTestPump(20);
+  EXPECT_EQ(IconPropertyLength(win), 2 + 40 * 40) << "the window manager sees the 40x40 picture";
   EXPECT_TRUE(WinFreeFileIcon(icon));
   EXPECT_FALSE(WinFreeFileIcon(icon));
   EXPECT_EQ(WinSendMsg(dlg, WM_SETICON, icon, 0), 0u) << "a freed icon is gone";

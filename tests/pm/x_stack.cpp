@@ -18,3 +18,18 @@ int StackIndex(Fl_Window *win)
   if (children) XFree(children);
   return at;
 }
+
+int IconPropertyLength(Fl_Window *win)
+{
+  XSync(fl_display, False);
+  Atom icon = XInternAtom(fl_display, "_NET_WM_ICON", False);
+  Atom type;
+  int format;
+  unsigned long items = 0, after = 0;
+  unsigned char *data = nullptr;
+  if (XGetWindowProperty(fl_display, fl_xid(win), icon, 0, 1 << 20, False, AnyPropertyType, &type, &format, &items,
+                         &after, &data) != Success)
+    return -1;
+  if (data) XFree(data);
+  return static_cast<int>(items);
+}
