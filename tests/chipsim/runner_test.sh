@@ -129,10 +129,11 @@ wait_line "$work/live.out" 0x28
 printf '%s\n' "chip w83782d" "reg 0x27 77" >"$work/live.new" && mv "$work/live.new" "$work/live.scn"
 wait_line "$work/live.out" 0x4d
 # ... broken for a while (the previous contents stay in force) ...
-printf '%s\n' "chip w83782d" "reg 0x27 seventy-eight" >"$work/live.new" && mv "$work/live.new" "$work/live.scn"
+printf '%s\n' "chip w83782d" "reg 0x27 7x" >"$work/live.new" && mv "$work/live.new" "$work/live.scn"
 sleep 0.3
-# ... and rewritten in place, same size.
-printf '%s\n' "chip w83782d" "reg 0x27 78" >"$work/live.scn"
+# ... and overwritten in place, same size, so only the file's times change
+# (no truncation: a half-rewritten file would be a race of the test's own).
+printf '%s\n' "chip w83782d" "reg 0x27 78" 1<>"$work/live.scn"
 wait "$bg"
 rc=$?
 bg=""
@@ -141,7 +142,7 @@ check "live change: values the program saw" "$(cat "$work/live.out")" "0x28
 0x4d
 0x4e"
 check "live change: broken scenario reported" "$(cat "$work/live.err")" \
-  "chipsim: $work/live.scn:2: bad value 'seventy-eight' (a byte: 0..255, 0x00..0xFF, or -128..-1) (keeping the previous scenario)"
+  "chipsim: $work/live.scn:2: bad value '7x' (a byte: 0..255, 0x00..0xFF, or -128..-1) (keeping the previous scenario)"
 check "live change: reloads noted in the trace" "$(grep -c '^# scenario reloaded' "$work/live.trace")" 2
 
 echo "$passed passed, $failed failed"

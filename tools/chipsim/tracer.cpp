@@ -119,9 +119,17 @@ double MonotonicMs()
 // every kCheckMs while the program uses the ports and reloads it when it
 // changed. A reload keeps the chip's index latch and bank register, so an
 // exchange the program is in the middle of is not disturbed.
+//
+// Editors and shells rewrite a file in steps (truncate, then write), and a
+// stat() racing with a truncation can even see the new size with the old
+// times, so a change is taken only once the file has looked the same for
+// kSettleMs. A file that changes while it is being read is read again later.
+// A program that uses the ports in bursts (a refresh pass) therefore sees
+// the change from the pass after the one that noticed it.
 class ScenarioWatch {
 public:
   static constexpr double kCheckMs = 2.0;
+  static constexpr double kSettleMs = 50.0;
 
   ScenarioWatch(const RunOptions &options, ChipModel &chip, TraceLog &trace)
       : options_(options), chip_(chip), trace_(trace)
@@ -133,9 +141,9 @@ public:
   {
     Scenario scenario;
     if (!options_.scenarioPath.empty()) {
+      stat(options_.scenarioPath.c_str(), &last_);
       if (!LoadScenario(options_.scenarioPath, scenario, error))
         return false;
-      stat(options_.scenarioPath.c_str(), &last_);
     }
     ApplyScenario(scenario, typeFor(scenario), chip_);
     lastCheck_ = MonotonicMs();
@@ -153,10 +161,23 @@ public:
     struct stat st;
     if (stat(options_.scenarioPath.c_str(), &st) != 0 || Same(st, last_))
       return;
-    last_ = st;
+    if (!pending_ || !Same(st, pendingStat_)) {
+      pending_ = true;
+      pendingStat_ = st;
+      pendingSince_ = now;
+    }
+    if (now - pendingSince_ < kSettleMs)
+      return;
+
     Scenario scenario;
     std::string error;
-    if (!LoadScenario(options_.scenarioPath, scenario, error)) {
+    bool ok = LoadScenario(options_.scenarioPath, scenario, error);
+    struct stat after;
+    if (stat(options_.scenarioPath.c_str(), &after) != 0 || !Same(st, after))
+      return;  // changed while being read: look again later
+    last_ = st;
+    pending_ = false;
+    if (!ok) {
       std::fprintf(stderr, "chipsim: %s (keeping the previous scenario)\n", error.c_str());
       trace_.note("scenario not reloaded: " + error);
       return;
@@ -194,6 +215,9 @@ private:
   TraceLog &trace_;
   struct stat last_ {};
   double lastCheck_ = 0;
+  bool pending_ = false;
+  struct stat pendingStat_ {};
+  double pendingSince_ = 0;
 };
 
 class Tracer {
