@@ -201,6 +201,10 @@ public:
   {
     switch (event) {
     case FL_PUSH:
+      if (Object *f = Find(frame_, Kind::Frame); f && f->tracking) {
+        f->tracking = false;  // a click ends a move begun from the system menu
+        return 1;
+      }
       if (Fl_Double_Window::handle(event)) return 1;
       FrameMouse(frame_, Fl::event_button(), true, Fl::event_x(), Fl::event_y());
       return 1;
@@ -209,6 +213,11 @@ public:
         FrameDrag(frame_);
         return 1;
       }
+      break;
+    case FL_MOVE:
+      // A move started from the system menu follows the pointer without a
+      // button held.
+      FrameDrag(frame_);
       break;
     case FL_RELEASE:
       // Only a press the window took itself ends here.
@@ -314,10 +323,8 @@ private:
     HWND frame = self->frame_;
     switch (reinterpret_cast<long>(item->user_data())) {
     case 1:
-      // Move: the frame follows the pointer until the first button is
-      // released, as on a press on the body.
+      // Move: the frame follows the pointer until the next click.
       WinDefDlgProc(frame, WM_TRACKFRAME, MPFROMLONG(TF_MOVE), MPVOID);
-      if (Object *f = Find(frame, Kind::Frame)) Fl::pushed(f->w);
       break;
     case 2:
       if (Object *f = Find(frame, Kind::Frame)) static_cast<Fl_Window *>(f->w)->iconize();
