@@ -248,7 +248,7 @@ private:
 // The title bar: the dialog's title; dragging it moves the frame.
 class TitleBar : public Fl_Box {
 public:
-  TitleBar(HWND frame) : Fl_Box(0, 0, 1, 1), frame_(frame)
+  TitleBar() : Fl_Box(0, 0, 1, 1)
   {
     box(FL_FLAT_BOX);
     align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
@@ -285,7 +285,6 @@ public:
   }
 
 private:
-  HWND frame_;
   int rootX_ = 0, rootY_ = 0, winX_ = 0, winY_ = 0;
 };
 
@@ -430,7 +429,7 @@ public:
 
 class PushButton : public Fl_Button {
 public:
-  PushButton(HWND control, bool isDefault) : Fl_Button(0, 0, 1, 1), control_(control), default_(isDefault)
+  PushButton(HWND control, bool isDefault) : Fl_Button(0, 0, 1, 1), default_(isDefault)
   {
     callback([](Fl_Widget *, void *c) { ButtonPressed(static_cast<HWND>(reinterpret_cast<uintptr_t>(c))); },
              reinterpret_cast<void *>(static_cast<uintptr_t>(control)));
@@ -445,7 +444,6 @@ public:
   }
 
 private:
-  HWND control_;
   bool default_;
 };
 
@@ -607,7 +605,7 @@ void ApplyText(Object *c)
   c->w->redraw();
 }
 
-Fl_Widget *MakeControl(Object *frame, Object *c, const PmControlTemplate &t, const PmFontMetrics &m)
+Fl_Widget *MakeControl(Object *c, const PmControlTemplate &t, const PmFontMetrics &m)
 {
   Fl_Widget *w = nullptr;
   Fl_Align horizontal = (t.style & DT_RIGHT) ? FL_ALIGN_RIGHT : (t.style & DT_CENTER) ? 0 : FL_ALIGN_LEFT;
@@ -660,7 +658,6 @@ Fl_Widget *MakeControl(Object *frame, Object *c, const PmControlTemplate &t, con
   if (!(t.style & WS_TABSTOP)) w->clear_visible_focus();
   if (!(t.style & WS_VISIBLE)) w->hide();
   if (t.style & WS_DISABLED) w->deactivate();
-  (void)frame;
   return w;
 }
 
@@ -1150,7 +1147,7 @@ HWND BuildDialog(HWND parent, HWND owner, PFNWP proc, const PmDialogTemplate &t)
   if (t.frameControls & FCF_TITLEBAR) {
     if (t.frameControls & FCF_SYSMENU) f->sysmenu = frameControl(FID_SYSMENU, new SysMenuButton(f->h));
     if (t.frameControls & FCF_MINBUTTON) f->minmax = frameControl(FID_MINMAX, new MinButton(f->h));
-    f->titlebar = frameControl(FID_TITLEBAR, new TitleBar(f->h));
+    f->titlebar = frameControl(FID_TITLEBAR, new TitleBar());
     Object *bar = Find(f->titlebar, Kind::FrameControl);
     bar->text = t.title ? t.title : "";
     ApplyText(bar);
@@ -1171,7 +1168,7 @@ HWND BuildDialog(HWND parent, HWND owner, PFNWP proc, const PmDialogTemplate &t)
     c->y = BORDER + bottom;
     c->cx = Edge(ct.x + ct.cx, m.unitX) - left;
     c->cy = Edge(ct.y + ct.cy, m.unitY) - bottom;
-    c->w = MakeControl(f, c, ct, m);
+    c->w = MakeControl(c, ct, m);
     win->add(c->w);
     ApplyText(c);
     f->controls.push_back(c->h);
