@@ -137,6 +137,7 @@ void *popupHookContext = nullptr;
 // ------------------------------------------------------------------ metrics
 
 const int BORDER = 3;  // FS_DLGBORDER, drawn as a raised frame
+const double SYSTEM_FONT_POINTS = 10;
 
 int RootHeight()
 {
@@ -161,11 +162,16 @@ PmFontMetrics Metrics(const char *font)
   PmFontMetrics m;
   m.face = FL_HELVETICA;
   m.size = std::max(6, static_cast<int>(std::lround(points * dpi / 72.0)));
-  fl_font(m.face, m.size);
+  // Dialog units come from the desktop's 10-point system font, as on the
+  // platform the templates were laid out for; the dialog's own font only
+  // sets the size of its texts. Units taken from the 8-point font would make
+  // the value fields too narrow for the readings they were sized for.
+  fl_font(m.face, std::max(6, static_cast<int>(std::lround(SYSTEM_FONT_POINTS * dpi / 72.0))));
   static const char ALPHABET[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
   double average = fl_width(ALPHABET) / 52.0;
   m.unitX = average / 4.0;
   m.unitY = fl_height() / 8.0;
+  fl_font(m.face, m.size);
   return m;
 }
 
@@ -929,6 +935,26 @@ void MeasureSeparator(const Fl_Label *label, int &w, int &h)
   h = label->size;
 }
 
+// Menu texts: drawn as plain labels, but measured one text height wider, so
+// that the key column of the menu stands clear of the longest text (FLTK
+// leaves only a few pixels there, fewer still next to a check box).
+int MENU_TEXT_LABEL = 0;
+
+void DrawMenuText(const Fl_Label *label, int x, int y, int w, int h, Fl_Align align)
+{
+  Fl_Label plain = *label;
+  plain.type = FL_NORMAL_LABEL;
+  plain.draw(x, y, w, h, align);
+}
+
+void MeasureMenuText(const Fl_Label *label, int &w, int &h)
+{
+  Fl_Label plain = *label;
+  plain.type = FL_NORMAL_LABEL;
+  plain.measure(w, h);
+  w += label->size;
+}
+
 // "Ctrl+A", "F3": the key text of a menu item as an FLTK shortcut, which
 // the menu shows in its second column.
 int ParseShortcut(const std::string &text)
@@ -962,6 +988,8 @@ void BuildMenuItems(Object *menu)
   if (!SEPARATOR_LABEL) {
     SEPARATOR_LABEL = FL_FREE_LABELTYPE;
     Fl::set_labeltype(static_cast<Fl_Labeltype>(SEPARATOR_LABEL), DrawSeparator, MeasureSeparator);
+    MENU_TEXT_LABEL = FL_FREE_LABELTYPE + 1;
+    Fl::set_labeltype(static_cast<Fl_Labeltype>(MENU_TEXT_LABEL), DrawMenuText, MeasureMenuText);
   }
   PmFontMetrics m = Metrics("8.Helv");
   menu->fltkLabels.clear();
@@ -983,7 +1011,7 @@ void BuildMenuItems(Object *menu)
       std::string keys = tab == std::string::npos ? "" : utf8.substr(tab + 1);
       menu->fltkLabels.push_back(PmFltkLabel(utf8.substr(0, tab), true));
       item.shortcut_ = ParseShortcut(keys);
-      item.labeltype_ = FL_NORMAL_LABEL;
+      item.labeltype_ = static_cast<uchar>(MENU_TEXT_LABEL);
       if (e.checkable) item.flags |= FL_MENU_TOGGLE;
       if (e.attributes & MIA_CHECKED) item.flags |= FL_MENU_TOGGLE | FL_MENU_VALUE;
       if (e.attributes & MIA_DISABLED) item.flags |= FL_MENU_INACTIVE;

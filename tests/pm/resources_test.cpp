@@ -110,9 +110,10 @@ const DialogCase DIALOGS[] = {
     {"about", IDD_ABOUT, "About", 40, 70, 150, 75, false, ABOUT, std::size(ABOUT)},
 };
 
-// The dialog font worked out here on its own: Helvetica at 8 points at the
-// screen's resolution; a horizontal unit is a quarter of the average
-// character width, a vertical unit an eighth of the character height.
+// The dialog metrics worked out here on its own: texts in Helvetica at 8
+// points at the screen's resolution; a horizontal unit is a quarter of the
+// average character width, a vertical unit an eighth of the character height
+// of the 10-point system font.
 struct Units {
   double x, y;
   int size;
@@ -124,7 +125,8 @@ Units ExpectedUnits()
   double dpi = v >= 30 && v <= 1000 ? v : 96;
   Units u;
   u.size = static_cast<int>(std::lround(8 * dpi / 72));
-  fl_font(FL_HELVETICA, u.size);
+  // The units come from the 10-point system font, the texts are 8 points.
+  fl_font(FL_HELVETICA, static_cast<int>(std::lround(10 * dpi / 72)));
   u.x = fl_width("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") / 52 / 4;
   u.y = fl_height() / 8.0;
   return u;
