@@ -53,13 +53,12 @@ for page in tavix pmtavix; do
   zcat "$file" | grep -q '^\(tavix\|pmtavix\) \\- Fan/temp/voltage monitor for TAVIX mainboards$' \
     && ok || fail "manual page $page lacks the NAME line"
 done
-if ls "$src"/desktop/resources/icons/pmtavix-*.png >/dev/null 2>&1; then
-  for png in "$src"/desktop/resources/icons/pmtavix-*.png; do
-    size=${png##*pmtavix-}
-    size=${size%.png}
-    [[ -f "$root/usr/share/icons/hicolor/${size}x${size}/apps/pmtavix.png" ]] && ok || fail "icon ${size}x${size} missing"
-  done
-fi
+# The icon in the sizes of the hicolor theme, each a PNG of its size.
+for size in 16 22 24 32 48 64 128; do
+  icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/pmtavix.png
+  [[ "$(identify -format '%m %wx%h' "$icon" 2>/dev/null)" == "PNG ${size}x${size}" ]] && ok \
+    || fail "icon ${size}x${size}: $(identify "$icon" 2>&1)"
+done
 
 if "${dpkg_root[@]}" -r tavix >"$work/remove.log" 2>&1; then ok; else fail "remove: $(cat "$work/remove.log")"; fi
 left=$(find "$root/usr" -type f 2>/dev/null)
