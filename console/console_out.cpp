@@ -29,13 +29,29 @@ void WriteConverted(char *text, size_t length)
   }
 }
 
+// Without the C library's CP850 converter (a stripped-down installation) a
+// UTF-8 console still gets its degree sign; the rest of the text is ASCII.
+bool g_degreeOnly = false;
+
+void WriteDegreeOnly(const char *text, size_t length)
+{
+  for (size_t i = 0; i < length; i++) {
+    if ((unsigned char)text[i] == 0xF8)
+      fputs("\xC2\xB0", stdout);
+    else
+      fputc(text[i], stdout);
+  }
+}
+
 } // namespace
 
 void ConsoleOpen()
 {
   setlocale(LC_CTYPE, "");
-  if (strcmp(nl_langinfo(CODESET), "UTF-8") == 0)
+  if (strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
     g_toConsole = iconv_open("UTF-8", "CP850");
+    g_degreeOnly = g_toConsole == (iconv_t)-1;
+  }
 }
 
 void ConsolePrintf(const char *format, ...)
@@ -48,8 +64,10 @@ void ConsolePrintf(const char *format, ...)
   if (n < 0)
     return;
   size_t length = (size_t)n < sizeof text ? (size_t)n : sizeof text - 1;
-  if (g_toConsole == (iconv_t)-1)
-    fwrite(text, 1, length, stdout);
-  else
+  if (g_toConsole != (iconv_t)-1)
     WriteConverted(text, length);
+  else if (g_degreeOnly)
+    WriteDegreeOnly(text, length);
+  else
+    fwrite(text, 1, length, stdout);
 }
