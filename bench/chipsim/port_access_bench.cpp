@@ -13,15 +13,6 @@
 
 namespace {
 
-std::uint8_t In(std::uint16_t port)
-{
-  std::uint8_t v;
-  asm volatile("inb %w1, %b0" : "=a"(v) : "d"(port));
-  return v;
-}
-
-void Out(std::uint16_t port, std::uint8_t v) { asm volatile("outb %b0, %w1" : : "a"(v), "d"(port)); }
-
 void BM_PortIn(benchmark::State &state)
 {
   for (auto _ : state)

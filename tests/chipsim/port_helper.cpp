@@ -29,15 +29,6 @@ extern char **environ;
 
 namespace {
 
-std::uint8_t In(std::uint16_t port)
-{
-  std::uint8_t v;
-  asm volatile("inb %w1, %b0" : "=a"(v) : "d"(port));
-  return v;
-}
-
-void Out(std::uint16_t port, std::uint8_t v) { asm volatile("outb %b0, %w1" : : "a"(v), "d"(port)); }
-
 std::mutex g_chip;
 
 std::uint8_t ReadReg(std::uint8_t reg)

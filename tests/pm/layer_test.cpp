@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "layer_env.h"
 #include "pm.h"
 #include "pmfltk.h"
 #include "pmres.h"
@@ -20,15 +21,6 @@
 #include "x_stack.h"
 
 namespace {
-
-HAB hab;
-
-class Layer : public testing::Environment {
-public:
-  void SetUp() override { hab = WinInitialize(0); }
-  void TearDown() override { WinTerminate(hab); }
-};
-const auto *layer = testing::AddGlobalTestEnvironment(new Layer);
 
 struct Msg {
   ULONG msg;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "layer_env.h"
 #include "pm.h"
 #include "pmfltk.h"
 #include "pmres.h"
@@ -44,15 +45,6 @@ const PmResources &PmProgramResources()
 }
 
 namespace {
-
-HAB hab;
-
-class Layer : public testing::Environment {
-public:
-  void SetUp() override { hab = WinInitialize(0); }
-  void TearDown() override { WinTerminate(hab); }
-};
-const auto *layer = testing::AddGlobalTestEnvironment(new Layer);
 
 TEST(OwnResources, FrameWithoutTitleBarHasNoFrameControls)
 {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "layer_env.h"
 #include "pm.h"
 #include "pmfltk.h"
 #include "pmres.h"
@@ -18,15 +19,6 @@
 #include "tavix_res.h"
 
 namespace {
-
-HAB hab;
-
-class Layer : public testing::Environment {
-public:
-  void SetUp() override { hab = WinInitialize(0); }
-  void TearDown() override { WinTerminate(hab); }
-};
-const auto *layer = testing::AddGlobalTestEnvironment(new Layer);
 
 MRESULT Quiet(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {

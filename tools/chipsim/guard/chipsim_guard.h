@@ -4,6 +4,7 @@
 // hand on a real board cannot touch a port.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,3 +28,14 @@ inline void RequireChipsim(const char *program)
     std::exit(2);
   }
 }
+
+// The byte-wide instructions chipsim answers, for those programs to use once
+// RequireChipsim() has let them go on.
+inline std::uint8_t In(std::uint16_t port)
+{
+  std::uint8_t v;
+  asm volatile("inb %w1, %b0" : "=a"(v) : "d"(port));
+  return v;
+}
+
+inline void Out(std::uint16_t port, std::uint8_t v) { asm volatile("outb %b0, %w1" : : "a"(v), "d"(port)); }
