@@ -256,7 +256,8 @@ BOOL Modify(Change change)
   int saved = errno;
   if (lock >= 0) close(lock);  // also releases the lock
   if (!ok) {
-    std::fprintf(stderr, "warning: cannot write the user profile %s: %s\n", path.c_str(), std::strerror(saved));
+    std::fprintf(stderr, "%s: warning: cannot write the user profile %s: %s\n", program_invocation_short_name,
+                 path.c_str(), std::strerror(saved));
     return FALSE;
   }
   return TRUE;

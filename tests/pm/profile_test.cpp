@@ -187,18 +187,35 @@ TEST_F(Profile, UnwritableLocationFailsWithOneWarning)
 
 TEST_F(Profile, ReadOnlyFolderFailsWithOneWarningAndKeepsTheOldFile)
 {
-  if (geteuid() == 0) {
-    // Permission bits do not stop root; a read-only bind mount would need
-    // more rights than a test should take. The unwritable-location case
-    // above covers the failure path.
-    GTEST_SKIP() << "running as root";
-  }
   ASSERT_TRUE(Write("Options", 5));
+  // Permission bits do not stop root: then the writing is done by a child
+  // that has become an ordinary user owning the folder.
+  bool asRoot = geteuid() == 0;
+  if (asRoot) {
+    ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+  }
   fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(Write("Options", 6));
+  BOOL written = TRUE;
+  if (asRoot) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+      _exit(Write("Options", 6) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 2) << "could not become an ordinary user";
+    written = WEXITSTATUS(status) == 1;
+  } else {
+    written = Write("Options", 6);
+  }
   std::string err = testing::internal::GetCapturedStderr();
   fs::permissions(dir, fs::perms::owner_all);
+  EXPECT_FALSE(written);
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   std::uint32_t v = 0;
   ULONG length = 0;
