@@ -1223,6 +1223,11 @@ HWND CreateAnchorOnce()
 {
   static bool installed = false;
   if (!installed) {
+    // No window of the layer takes typed text, so Xlib need not read the
+    // locale's compose table when FLTK opens its input method: in a UTF-8
+    // locale that parse alone is some 20 ms of every start. A compose file
+    // the user names is left alone.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     fl_open_display();
     // FLTK's Helvetica is fontconfig's generic "sans", often a much wider
     // face. The dialogs were laid out for Helvetica's narrow metrics, so ask
