@@ -58,6 +58,22 @@ check "in eax,dx: said so" "$(grep -c 'is not byte-wide' <<<"$err")" 1
 run -- "$work/no-such-program"
 check "missing program: status" "$rc" 127
 
+# --- the argument vector reaches the program whole, however long it is
+# (MALLOC_PERTURB_ fills fresh heap memory, so a vector without its closing
+# null pointer shows as "Bad address" rather than by luck as a clean end).
+while IFS='|' read -r args expected; do
+  MALLOC_PERTURB_=165 run -- /bin/sh -c 'echo $# "$@"' $args
+  check "argv '$args': output" "$out" "$expected"
+  check "argv '$args': stderr" "$err" ""
+done <<'CASES'
+|0
+x|0
+x 1|1 1
+x 1 2|2 1 2
+x 1 2 3|3 1 2 3
+x 1 2 3 4 5 6 7|7 1 2 3 4 5 6 7
+CASES
+
 # --- threads, children, prefixes, imm8 forms, the trace
 run --scenario "$work/board.scn" --trace "$work/trace" -- "$helper" threads
 check "threads: status" "$rc" 0

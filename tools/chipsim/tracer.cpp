@@ -101,7 +101,10 @@ void DropRawIo()
   sock_fprog program{static_cast<unsigned short>(sizeof kFilter / sizeof kFilter[0]), kFilter};
   if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) != 0)
     ChildFail("seccomp filter", 125);
-  execvp(options.program[0], options.program.data());
+  // execvp wants the argument vector closed by a null pointer.
+  std::vector<char *> argv = options.program;
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
   int why = errno;
   std::string what = std::string("cannot run ") + options.program[0];
   errno = why;
