@@ -3,8 +3,33 @@
 #include "chip.h"
 #include "console_out.h"
 #include "convert.h"
+#include "version.h"
 
-static const char VERSION[] = "0.05 (Apr 18 2004)";
+// The report's lines, in report order.
+struct FanLine {
+  int fan;
+  const char *label;
+};
+static const FanLine FAN_LINES[] = {
+    // fan   label
+    {FAN_1, "\tChassis fan\t:"},
+    {FAN_2, "\tCPU fan\t\t:"},
+    {FAN_3, "\tPower fan\t:"},
+};
+
+struct RailLine {
+  int rail;
+  const char *label;
+};
+static const RailLine RAIL_LINES[] = {
+    // rail        label
+    {RAIL_VCORE,  "\n\tVcore voltage\t:"},
+    {RAIL_3V3,    "\t+3.3V voltage\t:"},
+    {RAIL_5V,     "\t+5V   voltage\t:"},
+    {RAIL_12V,    "\t+12V  voltage\t:"},
+    {RAIL_NEG12V, "\t-12V  voltage\t:"},
+    {RAIL_NEG5V,  "\t-5V   voltage\t:"},
+};
 
 static void PrintFan(const char *label, unsigned count, int divisor)
 {
@@ -14,19 +39,10 @@ static void PrintFan(const char *label, unsigned count, int divisor)
   ConsolePrintf("%s\t%d\tRPM\n", label, rpm);
 }
 
-static void PrintBankedTemp(int sensor, unsigned raw, void *)
-{
-  int t = DecodeTemp8(raw);
-  if (sensor == 2)
-    ConsolePrintf("\tCPU0 temp.\t:%3d\xF8" "C/%3d\xF8" "F\n", t, ToFahrenheit(t));
-  else
-    ConsolePrintf("\tCPU1 temp.\t:%3d\xF8" "C/%3d\xF8" "F\n", t, ToFahrenheit(t));
-}
-
 int main()
 {
   ConsoleOpen();
-  ConsolePrintf("LMxx/Winbond W83782d monitor\nVersion %s\n\n", VERSION);
+  ConsolePrintf("LMxx/Winbond W83782d monitor\nVersion %s (%s)\n\n", TAVIX_VERSION, TAVIX_VERSION_DATE);
   RequestPortAccess();
   if (!ProbeChip()) {
     ConsolePrintf("\nERROR: Cannot find an LMxx/Winbond\tat\tport %#hx\n",
@@ -34,27 +50,30 @@ int main()
     return 0;
   }
 
-  unsigned r = ReadReg(REG_FANDIV);
-  unsigned count = ReadReg(REG_FAN1);
-  PrintFan("\tChassis fan\t:", count, FanDivisor(FAN_1, r));
-  r = ReadReg(REG_FANDIV);
-  count = ReadReg(REG_FAN2);
-  PrintFan("\tCPU fan\t\t:", count, FanDivisor(FAN_2, r));
-  r = ReadReg(REG_FANDIV3);
-  count = ReadReg(REG_FAN3);
-  PrintFan("\tPower fan\t:", count, FanDivisor(FAN_3, r));
+  for (const FanLine &line : FAN_LINES) {
+    const FanRegisters &regs = FanRegistersOf(line.fan);
+    unsigned r = ReadReg(regs.divisorReg);
+    unsigned count = ReadReg(regs.countReg);
+    PrintFan(line.label, count, FanDivisor(line.fan, r));
+  }
 
   unsigned t = ReadReg(REG_TEMP1);
   ConsolePrintf("\n\tMB temperature\t:%3d\xF8" "C/%3d\xF8" "F\n", (int)t, ToFahrenheit((int)t));
 
-  if (IdentifyWinbond())
-    ReadBankedTemps(PrintBankedTemp, nullptr);
+  if (IdentifyWinbond()) {
+    // The console numbers these sensors from 0: temperature 2 is CPU0.
+    BankedTemp temps[BANKED_TEMP_COUNT];
+    ReadBankedTemps(temps);
+    for (const BankedTemp &b : temps) {
+      if (b.stopped)
+        continue;
+      int c = DecodeTemp8(b.raw);
+      ConsolePrintf("\tCPU%d temp.\t:%3d\xF8" "C/%3d\xF8" "F\n", b.sensor - 2, c, ToFahrenheit(c));
+    }
+  }
 
-  ConsolePrintf("\n\tVcore voltage\t:%6.2f V\n", RailVoltage(RAIL_VCORE, ReadReg(REG_IN0), CHIP_ID_NONE));
-  ConsolePrintf("\t+3.3V voltage\t:%6.2f V\n", RailVoltage(RAIL_3V3, ReadReg(REG_IN2), CHIP_ID_NONE));
-  ConsolePrintf("\t+5V   voltage\t:%6.2f V\n", RailVoltage(RAIL_5V, ReadReg(REG_IN3), CHIP_ID_NONE));
-  ConsolePrintf("\t+12V  voltage\t:%6.2f V\n", RailVoltage(RAIL_12V, ReadReg(REG_IN4), CHIP_ID_NONE));
-  ConsolePrintf("\t-12V  voltage\t:%6.2f V\n", RailVoltage(RAIL_NEG12V, ReadReg(REG_IN5), CHIP_ID_NONE));
-  ConsolePrintf("\t-5V   voltage\t:%6.2f V\n", RailVoltage(RAIL_NEG5V, ReadReg(REG_IN6), CHIP_ID_NONE));
+  for (const RailLine &line : RAIL_LINES)
+    ConsolePrintf("%s%6.2f V\n", line.label,
+                  RailVoltage(line.rail, ReadReg(RailRegisterOf(line.rail)), CHIP_ID_NONE));
   return 0;
 }

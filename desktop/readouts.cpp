@@ -1,9 +1,9 @@
 // One refresh pass: every value field of the main dialog from the chip.
 //
 // The registers are read in a fixed order and each text is written right
-// after its reading. The Winbond's bank register must be back at bank 0
-// before the mainboard temperature and the rails are read, which
-// ReadBankedTemps sees to.
+// after its reading; the banked temperatures right after the banked pass,
+// which leaves the Winbond's bank register at bank 0 before the mainboard
+// temperature and the rails are read.
 #include "pmtavix.h"
 
 #include "chip.h"
@@ -26,47 +26,75 @@ void FormatFan(char *text, int size, unsigned count, int divisor)
     snprintf(text, size, "%d rpm", rpm);
 }
 
-static void ShowFan(HWND hwnd, ULONG field, unsigned char divisorReg, unsigned char countReg, int channel)
+// The fields in the order of the pass.
+struct FanField {
+  int fan;
+  ULONG field;
+};
+static const FanField FAN_FIELDS[] = {
+    // fan   field
+    {FAN_1, IDC_FAN1},
+    {FAN_2, IDC_FAN2},
+    {FAN_3, IDC_FAN3},
+};
+
+struct RailField {
+  int rail;
+  ULONG field;
+};
+static const RailField RAIL_FIELDS[] = {
+    // rail        field
+    {RAIL_VCORE,  IDC_VCORE},
+    {RAIL_3V3,    IDC_V3_3},
+    {RAIL_5V,     IDC_V5},
+    {RAIL_12V,    IDC_V12},
+    {RAIL_NEG12V, IDC_VNEG12},
+    {RAIL_NEG5V,  IDC_VNEG5},
+};
+
+static void ShowFan(HWND hwnd, const FanField &f)
 {
   char text[32];
-  unsigned r = ReadReg(divisorReg);
-  unsigned count = ReadReg(countReg);
-  FormatFan(text, sizeof text, count, FanDivisor(channel, r));
-  WinSetDlgItemText(hwnd, field, text);
+  const FanRegisters &regs = FanRegistersOf(f.fan);
+  unsigned r = ReadReg(regs.divisorReg);
+  unsigned count = ReadReg(regs.countReg);
+  FormatFan(text, sizeof text, count, FanDivisor(f.fan, r));
+  WinSetDlgItemText(hwnd, f.field, text);
 }
 
-// Temperatures 2 and 3, from banks 1 and 2 of a Winbond chip.
-static void ShowBankedTemp(int sensor, unsigned raw, void *context)
+// Temperatures 2 and 3, from banks 1 and 2 of a Winbond chip; a stopped
+// sensor's field keeps its "n/a".
+static void ShowBankedTemp(HWND hwnd, const BankedTemp &b)
 {
-  HWND hwnd = *(HWND *)context;
+  if (b.stopped)
+    return;
   char text[32];
-  int t = DecodeTemp8(raw);
+  int t = DecodeTemp8(b.raw);
   if (!(Options & OPT_CELSIUS))
     t = ToFahrenheit(t);
   // A reading of the second processor sensor below zero is taken for no
   // reading (an input without a diode reads far below zero). The test is
   // made on the value as displayed, so -18 C still shows as 0 F.
-  if (sensor == 3 && t < 0)
+  if (b.sensor == 3 && t < 0)
     snprintf(text, sizeof text, "%s", NO_READING);
   else
     snprintf(text, sizeof text, "%d " DEGREE "%c", t, (Options & OPT_CELSIUS) ? 'C' : 'F');
-  WinSetDlgItemText(hwnd, sensor == 2 ? IDC_TEMP2 : IDC_TEMP3, text);
+  WinSetDlgItemText(hwnd, b.sensor == 2 ? IDC_TEMP2 : IDC_TEMP3, text);
 }
 
-static void ShowRail(HWND hwnd, ULONG field, int rail, unsigned char reg, int chipId)
+static void ShowRail(HWND hwnd, const RailField &f, int chipId)
 {
   char text[32];
-  snprintf(text, sizeof text, "%6.2fV", RailVoltage(rail, ReadReg(reg), chipId));
-  WinSetDlgItemText(hwnd, field, text);
+  snprintf(text, sizeof text, "%6.2fV", RailVoltage(f.rail, ReadReg(RailRegisterOf(f.rail)), chipId));
+  WinSetDlgItemText(hwnd, f.field, text);
 }
 
 void UpdateReadouts(HWND hwnd)
 {
   char text[32];
 
-  ShowFan(hwnd, IDC_FAN1, REG_FANDIV, REG_FAN1, FAN_1);
-  ShowFan(hwnd, IDC_FAN2, REG_FANDIV, REG_FAN2, FAN_2);
-  ShowFan(hwnd, IDC_FAN3, REG_FANDIV3, REG_FAN3, FAN_3);
+  for (const FanField &f : FAN_FIELDS)
+    ShowFan(hwnd, f);
 
   // Reset first, so that a sensor that stopped since the last pass, or a
   // chip that no longer identifies, falls back to no reading.
@@ -77,7 +105,10 @@ void UpdateReadouts(HWND hwnd)
   int chipId = CHIP_ID_NONE;
   if (IdentifyWinbond()) {
     chipId = ReadChipId();
-    ReadBankedTemps(ShowBankedTemp, &hwnd);
+    BankedTemp temps[BANKED_TEMP_COUNT];
+    ReadBankedTemps(temps);
+    for (const BankedTemp &b : temps)
+      ShowBankedTemp(hwnd, b);
   }
 
   unsigned t = ReadReg(REG_TEMP1);
@@ -87,10 +118,6 @@ void UpdateReadouts(HWND hwnd)
     snprintf(text, sizeof text, "%d " DEGREE "F", ToFahrenheit((int)t));
   WinSetDlgItemText(hwnd, IDC_TEMP1, text);
 
-  ShowRail(hwnd, IDC_VCORE, RAIL_VCORE, REG_IN0, chipId);
-  ShowRail(hwnd, IDC_V3_3, RAIL_3V3, REG_IN2, chipId);
-  ShowRail(hwnd, IDC_V5, RAIL_5V, REG_IN3, chipId);
-  ShowRail(hwnd, IDC_V12, RAIL_12V, REG_IN4, chipId);
-  ShowRail(hwnd, IDC_VNEG12, RAIL_NEG12V, REG_IN5, chipId);
-  ShowRail(hwnd, IDC_VNEG5, RAIL_NEG5V, REG_IN6, chipId);
+  for (const RailField &f : RAIL_FIELDS)
+    ShowRail(hwnd, f, chipId);
 }

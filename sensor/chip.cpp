@@ -2,6 +2,22 @@
 
 #include "portio.h"
 
+const FanRegisters &FanRegistersOf(int fan)
+{
+  for (const FanRegisters &row : FAN_REGISTERS)
+    if (row.fan == fan)
+      return row;
+  return FAN_REGISTERS[0];
+}
+
+unsigned char RailRegisterOf(int rail)
+{
+  for (const RailRegister &row : RAIL_REGISTERS)
+    if (row.rail == rail)
+      return row.reg;
+  return RAIL_REGISTERS[0].reg;
+}
+
 int RequestPortAccess()
 {
   return PortAccessRequest(LM_BASE_PORT, LM_LAST_PORT);
@@ -28,11 +44,11 @@ bool ProbeChip()
 
 bool IdentifyWinbond()
 {
-  WriteReg(REG_BANKSEL, 0x80);
-  if (ReadReg(REG_VENDORID) != 0x5C)
+  WriteReg(REG_BANKSEL, BANK_HIGH_BYTE);
+  if (ReadReg(REG_VENDORID) != WINBOND_VENDOR_HIGH)
     return false;
   WriteReg(REG_BANKSEL, 0x00);
-  if (ReadReg(REG_VENDORID) != 0xA3)
+  if (ReadReg(REG_VENDORID) != WINBOND_VENDOR_LOW)
     return false;
   return true;
 }
@@ -42,17 +58,20 @@ unsigned char ReadChipId()
   return (unsigned char)ReadReg(REG_CHIPID);
 }
 
-void SelectBank(int n)
+// Bank n (0..2) for registers 0x50..0x5F, with the vendor-ID high half.
+static void SelectBank(int n)
 {
-  WriteReg(REG_BANKSEL, (unsigned char)(0x80 | n));
+  WriteReg(REG_BANKSEL, (unsigned char)(BANK_HIGH_BYTE | n));
 }
 
-void ReadBankedTemps(BankedTempFn show, void *context)
+void ReadBankedTemps(BankedTemp temps[BANKED_TEMP_COUNT])
 {
-  for (int sensor = 2; sensor <= 3; sensor++) {
-    SelectBank(sensor - 1);
-    if ((ReadReg(REG_BTEMPCFG) & 0x01) == 0)
-      show(sensor, ReadReg(REG_BTEMP), context);
+  for (int i = 0; i < BANKED_TEMP_COUNT; i++) {
+    BankedTemp &t = temps[i];
+    t.sensor = i + 2;
+    SelectBank(i + 1);
+    t.stopped = (ReadReg(REG_BTEMPCFG) & BTEMP_STOPPED) != 0;
+    t.raw = t.stopped ? 0 : ReadReg(REG_BTEMP);
   }
   SelectBank(0);
 }

@@ -6,7 +6,7 @@
 // in their own fixed order.
 #pragma once
 
-enum ChipKind { Lm78, Winbond };
+#include "convert.h"
 
 const unsigned short LM_BASE_PORT = 0x290;
 const unsigned short LM_LAST_PORT = 0x296;
@@ -30,7 +30,52 @@ const unsigned char REG_BANKSEL = 0x4E;    // Winbond bank select
 const unsigned char REG_VENDORID = 0x4F;   // Winbond vendor ID, half by bit 7 of 0x4E
 const unsigned char REG_CHIPID = 0x58;     // Winbond chip ID
 const unsigned char REG_BTEMP = 0x50;      // banks 1 and 2: temperature 2 / 3
-const unsigned char REG_BTEMPCFG = 0x52;   // banks 1 and 2: bit 0 set = stopped
+const unsigned char REG_BTEMPCFG = 0x52;   // banks 1 and 2: configuration
+
+// Bit 7 of the bank select register picks the half of the 16-bit vendor ID
+// that 0x4F shows; every bank switch keeps it set, as the chip's reset value
+// 0x80 has it.
+const unsigned char BANK_HIGH_BYTE = 0x80;
+// Winbond's vendor ID is 0x5CA3: the high half with BANK_HIGH_BYTE set, the
+// low half with it clear. An LM78 has no register 0x4F and shows neither.
+const unsigned char WINBOND_VENDOR_HIGH = 0x5C;
+const unsigned char WINBOND_VENDOR_LOW = 0xA3;
+// Bit 0 of a banked temperature's configuration register: the sensor is
+// stopped and its temperature register holds no reading.
+const unsigned char BTEMP_STOPPED = 0x01;
+
+// Where each fan's reading lives: the register with its divisor bits (which
+// bits, FanDivisor knows) and its count register. Read in that order.
+struct FanRegisters {
+  int fan;
+  unsigned char divisorReg;
+  unsigned char countReg;
+};
+const FanRegisters FAN_REGISTERS[] = {
+    // fan   divisor      count
+    {FAN_1, REG_FANDIV,  REG_FAN1},
+    {FAN_2, REG_FANDIV,  REG_FAN2},
+    {FAN_3, REG_FANDIV3, REG_FAN3},
+};
+
+// The register each supply rail is measured in.
+struct RailRegister {
+  int rail;
+  unsigned char reg;
+};
+const RailRegister RAIL_REGISTERS[] = {
+    // rail        register
+    {RAIL_VCORE,  REG_IN0},
+    {RAIL_3V3,    REG_IN2},
+    {RAIL_5V,     REG_IN3},
+    {RAIL_12V,    REG_IN4},
+    {RAIL_NEG12V, REG_IN5},
+    {RAIL_NEG5V,  REG_IN6},
+};
+
+// The row of FAN_REGISTERS for fan FAN_1..FAN_3, of RAIL_REGISTERS for a Rail.
+const FanRegisters &FanRegistersOf(int fan);
+unsigned char RailRegisterOf(int rail);
 
 // Asks for access to ports 0x290..0x296; 0 when granted. Once per run,
 // before the first port access.
@@ -43,20 +88,24 @@ void WriteReg(unsigned char index, unsigned char value);
 // Presence test: the index port of a real chip reads back the index written.
 bool ProbeChip();
 
-// True for a Winbond chip (vendor ID 0x5C/0xA3). Leaves register 0x4E at
-// 0x00 on success or failure at the low byte, at 0x80 on failure at the
-// high byte; every value selects bank 0.
+// True for a Winbond chip (WINBOND_VENDOR_HIGH, then WINBOND_VENDOR_LOW).
+// Leaves register 0x4E at 0x00 on success or failure at the low byte, at
+// 0x80 on failure at the high byte; every value selects bank 0.
 bool IdentifyWinbond();
 
 // Only right after IdentifyWinbond() returned true, before any bank switch.
 unsigned char ReadChipId();
 
-// Bank n (0..2) for registers 0x50..0x5F, with the vendor-ID high half.
-void SelectBank(int n);
+// Temperatures 2 and 3 of a Winbond chip, as the banked pass hands them back.
+struct BankedTemp {
+  int sensor;    // 2 (bank 1) or 3 (bank 2)
+  bool stopped;  // BTEMP_STOPPED set: no temperature was read
+  unsigned raw;  // the bank's register 0x50 when running, else 0
+};
+const int BANKED_TEMP_COUNT = 2;
 
-// Walks the Winbond's banked temperatures: bank 1 (temperature 2), then
-// bank 2 (temperature 3), then back to bank 0. For each sensor that is not
-// stopped, show(sensor, raw, context) runs with sensor 2 or 3 and the raw
-// register value, before the next bank is selected.
-typedef void (*BankedTempFn)(int sensor, unsigned raw, void *context);
-void ReadBankedTemps(BankedTempFn show, void *context);
+// The whole banked pass, and the only code that switches banks: bank 1
+// (configuration, then temperature 2 unless stopped), bank 2 (the same for
+// temperature 3), then back to bank 0. temps[0] is sensor 2, temps[1] is
+// sensor 3. Only after IdentifyWinbond() returned true.
+void ReadBankedTemps(BankedTemp temps[BANKED_TEMP_COUNT]);

@@ -3,8 +3,7 @@
 namespace {
 
 const double DEFAULT_FACTOR[] = {0.016, 0.016, 0.0265, 0.061, -0.0564, -0.0242};
-// The W83782D revision with chip ID 0x21 divides the negative rails
-// differently on the boards it came on.
+// Factors of the negative rails for CHIP_ID_NEG_RAIL_FACTORS.
 const double ID21_FACTOR_NEG12V = -0.3438;
 const double ID21_FACTOR_NEG5V = -0.0858;
 
@@ -39,9 +38,9 @@ int ToFahrenheit(int celsius)
 double RailVoltage(int rail, unsigned raw, int chipId)
 {
   double value = (double)raw;
-  if (chipId == 0x21 && rail == RAIL_NEG12V)
+  if (chipId == CHIP_ID_NEG_RAIL_FACTORS && rail == RAIL_NEG12V)
     return (double)(float)(value * ID21_FACTOR_NEG12V);
-  if (chipId == 0x21 && rail == RAIL_NEG5V)
+  if (chipId == CHIP_ID_NEG_RAIL_FACTORS && rail == RAIL_NEG5V)
     return (double)(float)(value * ID21_FACTOR_NEG5V);
   return value * DEFAULT_FACTOR[rail];
 }

@@ -15,6 +15,9 @@ enum Rail { RAIL_VCORE, RAIL_3V3, RAIL_5V, RAIL_12V, RAIL_NEG12V, RAIL_NEG5V };
 
 // RailVoltage's chip ID argument when the pass has none (LM78, console).
 const int CHIP_ID_NONE = -1;
+// The W83782D revision with chip ID 0x21 came on boards that divide the
+// -12 V and -5 V inputs differently, so those two rails take their own factors.
+const int CHIP_ID_NEG_RAIL_FACTORS = 0x21;
 
 // 1, 2, 4 or 8 from the channel's divisor register value r.
 int FanDivisor(int channel, unsigned r);
@@ -30,5 +33,5 @@ int DecodeTemp8(unsigned raw);
 int ToFahrenheit(int celsius);
 
 // Volts for a raw rail reading. chipId is the Winbond chip ID of the pass or
-// CHIP_ID_NONE; only ID 0x21 changes the -12 V and -5 V factors.
+// CHIP_ID_NONE; only CHIP_ID_NEG_RAIL_FACTORS changes the -12 V and -5 V factors.
 double RailVoltage(int rail, unsigned raw, int chipId);

@@ -95,50 +95,70 @@ TEST_F(ChipTest, ChipIdComesFromBankZero)
   EXPECT_EQ(ReadChipId(), 0x21);
 }
 
-struct Shown {
-  int sensor;
-  unsigned raw;
-  unsigned bankAtShow;
-};
-
-void Collect(int sensor, unsigned raw, void *context)
-{
-  static_cast<std::vector<Shown> *>(context)->push_back({sensor, raw, EmulatedChip().bankSelect()});
-}
-
 TEST_F(ChipTest, BankedTemperaturesReadInBankAndReturnToBankZero)
 {
   chip.setReg(1, 0x50, 0x2D);
   chip.setReg(2, 0x50, 0xF6);
   chip.setReg(0, 0x50, 0x11);
-  std::vector<Shown> shown;
-  ReadBankedTemps(Collect, &shown);
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0].sensor, 2);
-  EXPECT_EQ(shown[0].raw, 0x2Du);
-  EXPECT_EQ(shown[0].bankAtShow, 0x81u);
-  EXPECT_EQ(shown[1].sensor, 3);
-  EXPECT_EQ(shown[1].raw, 0xF6u);
-  EXPECT_EQ(shown[1].bankAtShow, 0x82u);
+  BankedTemp temps[BANKED_TEMP_COUNT];
+  ReadBankedTemps(temps);
+  EXPECT_EQ(temps[0].sensor, 2);
+  EXPECT_FALSE(temps[0].stopped);
+  EXPECT_EQ(temps[0].raw, 0x2Du);
+  EXPECT_EQ(temps[1].sensor, 3);
+  EXPECT_FALSE(temps[1].stopped);
+  EXPECT_EQ(temps[1].raw, 0xF6u);
+  // Each temperature is read while its own bank is selected.
   EXPECT_EQ(chip.trace(),
             (std::vector<PortAccess>{Out(0x295, 0x4E), Out(0x296, 0x81), Out(0x295, 0x52), In(0x296, 0),
                                      Out(0x295, 0x50), In(0x296, 0x2D), Out(0x295, 0x4E), Out(0x296, 0x82),
                                      Out(0x295, 0x52), In(0x296, 0), Out(0x295, 0x50), In(0x296, 0xF6),
                                      Out(0x295, 0x4E), Out(0x296, 0x80)}));
+  EXPECT_EQ(chip.bankSelect(), 0x80);
 }
 
 TEST_F(ChipTest, StoppedSensorsAreNotReadButBankStillReset)
 {
   chip.setReg(1, 0x52, 0x01);
   chip.setReg(2, 0x52, 0x03);
-  std::vector<Shown> shown;
-  ReadBankedTemps(Collect, &shown);
-  EXPECT_TRUE(shown.empty());
+  BankedTemp temps[BANKED_TEMP_COUNT];
+  ReadBankedTemps(temps);
+  EXPECT_TRUE(temps[0].stopped);
+  EXPECT_TRUE(temps[1].stopped);
   EXPECT_EQ(chip.trace(),
             (std::vector<PortAccess>{Out(0x295, 0x4E), Out(0x296, 0x81), Out(0x295, 0x52), In(0x296, 0x01),
                                      Out(0x295, 0x4E), Out(0x296, 0x82), Out(0x295, 0x52), In(0x296, 0x03),
                                      Out(0x295, 0x4E), Out(0x296, 0x80)}));
   EXPECT_EQ(chip.bankSelect(), 0x80);
+}
+
+TEST_F(ChipTest, OneStoppedSensorLeavesTheOtherRead)
+{
+  chip.setReg(1, 0x52, 0xFE);
+  chip.setReg(1, 0x50, 0x2D);
+  chip.setReg(2, 0x52, 0x01);
+  BankedTemp temps[BANKED_TEMP_COUNT];
+  ReadBankedTemps(temps);
+  EXPECT_FALSE(temps[0].stopped);
+  EXPECT_EQ(temps[0].raw, 0x2Du);
+  EXPECT_TRUE(temps[1].stopped);
+}
+
+// The register tables: every fan and rail once, with its own register.
+TEST(RegisterTables, EachChannelHasItsRegisters)
+{
+  struct FanCase { int fan; unsigned divisor, count; };
+  const FanCase fans[] = {{FAN_1, 0x47, 0x28}, {FAN_2, 0x47, 0x29}, {FAN_3, 0x4B, 0x2A}};
+  for (const FanCase &c : fans) {
+    EXPECT_EQ(FanRegistersOf(c.fan).fan, c.fan);
+    EXPECT_EQ(FanRegistersOf(c.fan).divisorReg, c.divisor) << "fan " << c.fan;
+    EXPECT_EQ(FanRegistersOf(c.fan).countReg, c.count) << "fan " << c.fan;
+  }
+  struct RailCase { int rail; unsigned reg; };
+  const RailCase rails[] = {{RAIL_VCORE, 0x20}, {RAIL_3V3, 0x22},    {RAIL_5V, 0x23},
+                            {RAIL_12V, 0x24},   {RAIL_NEG12V, 0x25}, {RAIL_NEG5V, 0x26}};
+  for (const RailCase &c : rails)
+    EXPECT_EQ(RailRegisterOf(c.rail), c.reg) << "rail " << c.rail;
 }
 
 // Conversions.

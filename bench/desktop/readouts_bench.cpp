@@ -53,12 +53,9 @@ void BM_PortAccessesOfOnePass(benchmark::State &state)
     unsigned sum = ReadReg(0x47) + ReadReg(0x28) + ReadReg(0x47) + ReadReg(0x29) + ReadReg(0x4B) + ReadReg(0x2A);
     if (IdentifyWinbond()) {
       sum += ReadChipId();
-      for (int bank = 1; bank <= 2; bank++) {
-        SelectBank(bank);
-        if (!(ReadReg(0x52) & 1))
-          sum += ReadReg(0x50);
-      }
-      SelectBank(0);
+      BankedTemp temps[BANKED_TEMP_COUNT];
+      ReadBankedTemps(temps);
+      sum += temps[0].raw + temps[1].raw;
     }
     sum += ReadReg(0x27);
     for (unsigned char reg : {0x20, 0x22, 0x23, 0x24, 0x25, 0x26})

@@ -4,6 +4,7 @@
 #include "tavix_resources.h"
 
 #include "tavix_res.h"
+#include "version.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ const PmControlTemplate ABOUT_CONTROLS[] = {
     {PmClass::Static, GROUP, IDC_STATIC, "", 5, 25, 142, 45},
     {PmClass::Static, SS_ICON | WS_VISIBLE, IDC_STATIC, "#1", 15, 40, 30, 30},
     {PmClass::Static, LABEL, IDC_STATIC, "LM78/Winbond monitor", 40, 54, 95, 8},
-    {PmClass::Static, LABEL, IDC_STATIC, "Version 0.05 (\"Apr 18 2004\")", 40, 46, 95, 8},
+    {PmClass::Static, LABEL, IDC_STATIC, "Version " TAVIX_VERSION " (\"" TAVIX_VERSION_DATE "\")", 40, 46, 95, 8},
     {PmClass::Static, LABEL, IDC_STATIC, "\xB8 the tavix developers <dev@example.org>", 40, 38, 90, 8},
     {PmClass::Static, LABEL, IDC_STATIC, "Amended: <amend@example.org>", 10, 30, 132, 8},
     {PmClass::Button, PUSH | BS_DEFAULT, DID_OK, "~Ok", 57, 4, 36, 15},
