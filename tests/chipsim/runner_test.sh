@@ -27,8 +27,8 @@ run() {
   err=$(cat "$work/err")
 }
 
-# Access lines of a trace without time and thread: "in 0x296 0x28 ...".
-accesses() { awk '$1 !~ /^#/ {$1 = ""; $2 = ""; sub(/^  /, ""); print}' "$1"; }
+# Access lines of a trace without time, process and thread: "in 0x296 0x28 ...".
+accesses() { awk '$1 !~ /^#/ {$1 = $2 = $3 = ""; sub(/^   /, ""); print}' "$1"; }
 
 printf '%s\n' "chip w83782d" "reg 0x27 40" "reg 0x28 150" "reg 0x29 225" "reg 0x2A 250" >"$work/board.scn"
 
@@ -87,14 +87,21 @@ written 0x55
 fork 0xe1
 spawn 0xfa"
 check "threads: stderr" "$err" ""
-check "threads: requests traced" "$(grep -E ' (ioperm|iopl) ' "$work/trace" | cut -d' ' -f3-)" "ioperm 0x290 7 1
+check "threads: requests traced" "$(grep -E ' (ioperm|iopl) ' "$work/trace" | cut -d' ' -f4-)" "ioperm 0x290 7 1
 iopl 3
 ioperm 0x290 7 1"
 check "threads: flagged accesses" "$(accesses "$work/trace" | grep '!')" "in 0x080 0xff ! outside 0x290-0x296
 out 0x080 0x12 ! outside 0x290-0x296
 out 0x296 0x55 ! data write to register 0x27"
-tasks=$(awk '$3 == "in" || $3 == "out" {print $2}' "$work/trace" | sort -u | wc -l)
-check "threads: accesses from main, thread, fork and spawn" "$tasks" 4
+# Columns 2 and 3 name the process and the thread: main and its thread share
+# a process, the fork and the spawn are processes of their own.
+ports() { awk -v cols="$2" '$4 == "in" || $4 == "out" {split(cols, c, " "); line = ""
+          for (i in c) line = line " " $c[i]; print line}' "$1" | sort -u | wc -l; }
+check "threads: accesses from main, thread, fork and spawn" "$(ports "$work/trace" "2 3")" 4
+check "threads: from three processes" "$(ports "$work/trace" 2)" 3
+check "threads: the thread traced under its process" \
+  "$(awk '($4 == "in" || $4 == "out") && $2 != $3 {print $2}' "$work/trace" | sort -u)" \
+  "$(awk '$4 == "iopl" {print $2}' "$work/trace")"
 check "threads: every access traced" "$(accesses "$work/trace" | grep -c '^in 0x296')" \
   $((1 + 300 + 1 + 300 + 1 + 1 + 1 + 1))
 check "threads: trace ends with the exit" "$(tail -n1 "$work/trace")" "# exit 0"

@@ -83,10 +83,11 @@ Outcome RunTavix(const std::string &scenarioText, const std::vector<std::string>
   for (std::string line; std::getline(trace, line);) {
     if (line.empty() || line[0] == '#')
       continue;
-    // Drop the time and thread columns.
-    std::size_t first = line.find(' ');
-    std::size_t second = line.find(' ', first + 1);
-    run.trace.push_back(line.substr(second + 1));
+    // Drop the time, process and thread columns.
+    std::size_t at = line.find(' ');
+    at = line.find(' ', at + 1);
+    at = line.find(' ', at + 1);
+    run.trace.push_back(line.substr(at + 1));
   }
   return run;
 }

@@ -135,8 +135,8 @@ refresh=$("$profile_entry" Refresh) || refresh="none"
 if ! grep -q 'out 0x295 0x27' "$work/trace"; then
   fail "the trace shows no reading of the mainboard temperature"
 else
-  temps=$(awk '$3 == "out" && $4 == "0x295" {reg = $5; next}
-               $3 == "in" && $4 == "0x296" && reg == "0x27" {print $5}' "$work/trace" | uniq | tr '\n' ' ')
+  temps=$(awk '$4 == "out" && $5 == "0x295" {reg = $6; next}
+               $4 == "in" && $5 == "0x296" && reg == "0x27" {print $6}' "$work/trace" | uniq | tr '\n' ' ')
   [[ "$temps" == "0x28 0x4d " ]] || fail "mainboard readings in the trace: '$temps', expected '0x28 0x4d '"
 fi
 grep -q '!' "$work/trace" && fail "the trace flags accesses: $(grep '!' "$work/trace" | head -n3)"

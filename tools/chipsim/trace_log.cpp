@@ -32,7 +32,7 @@ double TraceLog::seconds() const
   return static_cast<double>(now.tv_sec - start_.tv_sec) + (now.tv_nsec - start_.tv_nsec) / 1e9;
 }
 
-void TraceLog::access(pid_t tid, bool write, std::uint16_t port, std::uint8_t value)
+void TraceLog::access(pid_t pid, pid_t tid, bool write, std::uint16_t port, std::uint8_t value)
 {
   // The latch is followed here rather than asked of the model: with no chip
   // present the model keeps none, but the write still says which register
@@ -43,8 +43,8 @@ void TraceLog::access(pid_t tid, bool write, std::uint16_t port, std::uint8_t va
     indexLatch_ = value;
   if (!file_)
     return;
-  std::fprintf(file_, "%.6f %d %s 0x%03x 0x%02x", seconds(), static_cast<int>(tid), write ? "out" : "in",
-               port, value);
+  std::fprintf(file_, "%.6f %d %d %s 0x%03x 0x%02x", seconds(), static_cast<int>(pid), static_cast<int>(tid),
+               write ? "out" : "in", port, value);
   if (port < chipmodel::kFirstPort || port > chipmodel::kLastPort)
     std::fprintf(file_, " ! outside 0x%03x-0x%03x", chipmodel::kFirstPort, chipmodel::kLastPort);
   else if (dataWrite && target != chipmodel::kRegBankSelect)
@@ -52,16 +52,17 @@ void TraceLog::access(pid_t tid, bool write, std::uint16_t port, std::uint8_t va
   std::fputc('\n', file_);
 }
 
-void TraceLog::ioperm(pid_t tid, unsigned long from, unsigned long num, long turnOn)
+void TraceLog::ioperm(pid_t pid, pid_t tid, unsigned long from, unsigned long num, long turnOn)
 {
   if (file_)
-    std::fprintf(file_, "%.6f %d ioperm 0x%03lx %lu %ld\n", seconds(), static_cast<int>(tid), from, num, turnOn);
+    std::fprintf(file_, "%.6f %d %d ioperm 0x%03lx %lu %ld\n", seconds(), static_cast<int>(pid), static_cast<int>(tid),
+                 from, num, turnOn);
 }
 
-void TraceLog::iopl(pid_t tid, long level)
+void TraceLog::iopl(pid_t pid, pid_t tid, long level)
 {
   if (file_)
-    std::fprintf(file_, "%.6f %d iopl %ld\n", seconds(), static_cast<int>(tid), level);
+    std::fprintf(file_, "%.6f %d %d iopl %ld\n", seconds(), static_cast<int>(pid), static_cast<int>(tid), level);
 }
 
 void TraceLog::note(const std::string &text)

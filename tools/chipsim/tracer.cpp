@@ -14,6 +14,7 @@
 #include <linux/capability.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <map>
 #include <sched.h>
 #include <set>
 #include <sys/prctl.h>
@@ -237,6 +238,7 @@ private:
     ptrace(PTRACE_CONT, tid, nullptr, reinterpret_cast<void *>(static_cast<long>(signal)));
   }
 
+  pid_t processOf(pid_t tid);
   void answerRequest(pid_t tid);
   bool emulatePortInstruction(pid_t tid);
   void onStop(pid_t tid, int status);
@@ -246,7 +248,32 @@ private:
   ScenarioWatch &watch_;
   std::set<pid_t> seen_;          // every traced task that has stopped at least once
   std::set<pid_t> awaitingStop_;  // new tasks whose first SIGSTOP is still to come
+  std::map<pid_t, pid_t> process_; // thread id -> its process (thread group) id, as far as asked
 };
+
+// The thread group of a traced task, from /proc once per task: clone flags
+// seen at the clone event would not tell a thread from a process reliably
+// (a clone without CLONE_THREAD is reported like a thread's).
+pid_t Tracer::processOf(pid_t tid)
+{
+  auto known = process_.find(tid);
+  if (known != process_.end())
+    return known->second;
+  pid_t tgid = tid;
+  char path[40];
+  std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(tid));
+  if (std::FILE *status = std::fopen(path, "re")) {
+    char line[128];
+    while (std::fgets(line, sizeof line, status))
+      if (std::strncmp(line, "Tgid:", 5) == 0) {
+        tgid = static_cast<pid_t>(std::strtol(line + 5, nullptr, 10));
+        break;
+      }
+    std::fclose(status);
+  }
+  process_[tid] = tgid;
+  return tgid;
+}
 
 void Tracer::answerRequest(pid_t tid)
 {
@@ -259,9 +286,9 @@ void Tracer::answerRequest(pid_t tid)
   unsigned long long a1 = compat ? (regs.rcx & 0xFFFFFFFF) : regs.rsi;
   unsigned long long a2 = compat ? (regs.rdx & 0xFFFFFFFF) : regs.rdx;
   if (nr == (compat ? kIopermI386 : kIopermX64))
-    trace_.ioperm(tid, a0, a1, static_cast<long>(a2));
+    trace_.ioperm(processOf(tid), tid, a0, a1, static_cast<long>(a2));
   else
-    trace_.iopl(tid, static_cast<long>(a0));
+    trace_.iopl(processOf(tid), tid, static_cast<long>(a0));
   // Skip the call and report success.
   regs.orig_rax = static_cast<unsigned long long>(-1);
   regs.rax = 0;
@@ -301,11 +328,11 @@ bool Tracer::emulatePortInstruction(pid_t tid)
   if (insn->write) {
     std::uint8_t value = static_cast<std::uint8_t>(regs.rax & 0xFF);
     chip_.out(port, value);
-    trace_.access(tid, true, port, value);
+    trace_.access(processOf(tid), tid, true, port, value);
   } else {
     std::uint8_t value = chip_.in(port);
     regs.rax = (regs.rax & ~0xFFull) | value;
-    trace_.access(tid, false, port, value);
+    trace_.access(processOf(tid), tid, false, port, value);
   }
   regs.rip += insn->length;
   return ptrace(PTRACE_SETREGS, tid, nullptr, &regs) == 0;
@@ -337,6 +364,14 @@ void Tracer::onStop(pid_t tid, int status)
           seen_.insert(c);
           awaitingStop_.insert(c);
         }
+      }
+    } else if (event == PTRACE_EVENT_EXEC) {
+      // A thread other than the first that runs execve takes over the
+      // process's id; its own id is gone without an exit of its own.
+      unsigned long former = 0;
+      if (ptrace(PTRACE_GETEVENTMSG, tid, nullptr, &former) == 0 && static_cast<pid_t>(former) != tid) {
+        seen_.erase(static_cast<pid_t>(former));
+        process_.erase(static_cast<pid_t>(former));
       }
     } else if (event == PTRACE_EVENT_SECCOMP) {
       answerRequest(tid);
@@ -374,6 +409,7 @@ int Tracer::run(pid_t leader)
     }
     seen_.erase(tid);
     awaitingStop_.erase(tid);
+    process_.erase(tid);
     if (tid != leader)
       continue;
     if (WIFEXITED(status)) {
