@@ -1,11 +1,24 @@
 #!/usr/bin/env bash
 # Builds the Debian package, installs it into a scratch root with dpkg, runs
 # the installed tavix there against the emulated chip, checks the installed
-# desktop files, and removes the package again without leaving a file.
+# desktop files, lints the package, its manual pages and maintainer scripts,
+# walks the group-access question through install, reconfigure, upgrade and
+# purge, and removes the package again without leaving a file.
 # Usage: package_test.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$1 src=$2
+
+# As root the maintainer scripts run for real (dpkg runs them outside the
+# scratch root, with DPKG_ROOT naming it). The system group they create goes
+# into an overlay of /etc in a mount namespace of this test's own, so the
+# machine's /etc stays untouched.
+if [[ $(id -u) -eq 0 && -z "${TAVIX_PACKAGE_TEST_NS:-}" ]]; then
+  export TAVIX_PACKAGE_TEST_NS=1
+  exec unshare --mount --propagation private "$0" "$@"
+fi
+
 work=$(mktemp -d)
+chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
 passed=0 failed=0
 ok() { passed=$((passed + 1)); }
@@ -21,16 +34,49 @@ deb=$(ls "$work"/out/*.deb)
 # Dependencies are computed from the linked libraries, not listed by hand.
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ "$depends" == *libc6* ]] && ok || fail "Depends lacks libc6: $depends"
-if dpkg-deb -c "$deb" | grep -q '/usr/bin/pmtavix$'; then
+if dpkg-deb -c "$deb" | grep '/usr/bin/pmtavix$' >/dev/null; then
   [[ "$depends" == *libx11-6* ]] && ok || fail "Depends lacks libx11-6: $depends"
 fi
 
-# A scratch root with an empty dpkg database.
+# Lint: the package, the manual pages, the maintainer scripts.
+lint=$(lintian --no-tag-display-limit "$deb" 2>&1 | grep -E '^[EW]: ')
+[[ -z "$lint" ]] && ok || fail "lintian: $lint"
+for page in "$build"/packaging/*.1; do
+  lint=$(mandoc -Tlint -W warning "$page" 2>&1)
+  [[ -z "$lint" ]] && ok || fail "mandoc: $lint"
+done
+shellcheck -s sh "$src"/packaging/debian/{config,postinst,postrm} && ok || fail "shellcheck of the maintainer scripts"
+
+# A scratch root with an empty dpkg database and a debconf of its own.
 root=$work/root
-mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/etc" "$root/var/cache/debconf"
 touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
-dpkg_root=(dpkg --root="$root" --force-depends --force-not-root --log=/dev/null)
+cp /etc/debconf.conf "$root/etc/"
+export DEBIAN_FRONTEND=noninteractive
+answer() { echo "tavix tavix/group-access boolean $1" | DPKG_ROOT=$root debconf-set-selections; }
+dpkg_root=(dpkg --root="$root" --force-depends --force-script-chrootless --log=/dev/null)
+as_root=0
+if [[ -n "${TAVIX_PACKAGE_TEST_NS:-}" ]]; then
+  as_root=1
+  mkdir -p "$work/etc-upper" "$work/etc-work"
+  mount -t overlay tavix-etc -o "lowerdir=/etc,upperdir=$work/etc-upper,workdir=$work/etc-work" /etc
+else
+  dpkg_root+=(--force-not-root)
+  echo "not root: the maintainer scripts' grant and revoke are not walked through"
+fi
+# Owner, group, mode and capability of both programs, one line.
+access() {
+  local p
+  for p in tavix pmtavix; do
+    printf '%s %s;' "$(stat -c '%U:%G %a' "$root/usr/bin/$p")" "$(getcap "$root/usr/bin/$p" | sed 's/.* //')"
+  done
+}
+
 if "${dpkg_root[@]}" -i "$deb" >"$work/install.log" 2>&1; then ok; else fail "install: $(cat "$work/install.log")"; fi
+# Default no: the programs stay as the package ships them.
+if (( as_root )); then
+  [[ "$(access)" == "root:root 755 ;root:root 755 ;" ]] && ok || fail "access after a default install: $(access)"
+fi
 
 # The installed program gives the same report as the one in the build tree.
 scenario=$src/tools/chipsim/scenarios/w83782d.scn
@@ -60,9 +106,50 @@ for size in 16 22 24 32 48 64 128; do
     || fail "icon ${size}x${size}: $(identify "$icon" 2>&1)"
 done
 
+if (( as_root )); then
+  answer true
+  "${dpkg_root[@]}" -i "$deb" >"$work/upgrade.log" 2>&1 || fail "configure with yes: $(cat "$work/upgrade.log")"
+  # Yes at the next configure (here an upgrade): the group exists, both
+  # programs are root:tavix 0750 with the one capability, kept as
+  # statoverrides.
+  [[ "$(access)" == "root:tavix 750 cap_sys_rawio=ep;root:tavix 750 cap_sys_rawio=ep;" ]] && ok \
+    || fail "granted access: $(access)"
+  [[ "$(dpkg-statoverride --root="$root" --list | sort)" == $'root tavix 750 /usr/bin/pmtavix\nroot tavix 750 /usr/bin/tavix' ]] && ok \
+    || fail "statoverrides: $(dpkg-statoverride --root="$root" --list)"
+  gid=$(getent group tavix | cut -d: -f3)
+  # A member runs it (the capability is granted; this kernel may still refuse
+  # the ports, which the program then reports).
+  if [[ -n "$gid" ]]; then
+    setpriv --reuid=65534 --regid=65534 --groups="$gid" "$root/usr/bin/tavix" >"$work/member.out" 2>/dev/null
+    grep -q '^LMxx/Winbond W83782d monitor$' "$work/member.out" && ok || fail "a member of tavix cannot run it"
+  else
+    fail "no group tavix after a yes"
+  fi
+  # An upgrade (the same package unpacked again) keeps owner and mode through
+  # the statoverride and sets the capability again.
+  "${dpkg_root[@]}" -i "$deb" >"$work/upgrade.log" 2>&1 || fail "upgrade: $(cat "$work/upgrade.log")"
+  [[ "$(access)" == "root:tavix 750 cap_sys_rawio=ep;root:tavix 750 cap_sys_rawio=ep;" ]] && ok \
+    || fail "access after an upgrade: $(access)"
+  # Reconfigured to no, as dpkg-reconfigure runs the postinst: all taken back.
+  answer false
+  DPKG_ROOT=$root "$root/var/lib/dpkg/info/tavix.postinst" configure 0.05 >"$work/reconf.log" 2>&1 \
+    || fail "reconfigure: $(cat "$work/reconf.log")"
+  [[ "$(access)" == "root:root 755 ;root:root 755 ;" ]] && ok || fail "access after no: $(access)"
+  [[ -z "$(dpkg-statoverride --root="$root" --list)" ]] && ok || fail "statoverrides left after no"
+  answer true
+  DPKG_ROOT=$root "$root/var/lib/dpkg/info/tavix.postinst" configure 0.05 >"$work/reconf.log" 2>&1 \
+    || fail "reconfigure: $(cat "$work/reconf.log")"
+fi
+
+
 if "${dpkg_root[@]}" -r tavix >"$work/remove.log" 2>&1; then ok; else fail "remove: $(cat "$work/remove.log")"; fi
 left=$(find "$root/usr" -type f 2>/dev/null)
 [[ -z "$left" ]] && ok || fail "files left after removal: $left"
+if (( as_root )); then
+  [[ -z "$(dpkg-statoverride --root="$root" --list)" ]] && ok || fail "statoverrides left after removal"
+  "${dpkg_root[@]}" -P tavix >"$work/purge.log" 2>&1 || fail "purge: $(cat "$work/purge.log")"
+  [[ -z "$(DPKG_ROOT=$root debconf-show tavix 2>/dev/null)" ]] && ok || fail "debconf answer left after purge"
+fi
 
 echo "$passed passed, $failed failed"
 [[ $failed -eq 0 ]]
