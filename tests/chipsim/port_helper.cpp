@@ -3,6 +3,7 @@
 //
 //   port_helper threads          ports from a second thread, a fork, a spawn
 //   port_helper read REG         one register read, printed
+//   port_helper shared           index written in one process, data read in another
 //   port_helper poll REG LAST    prints each new value of REG until LAST
 //   port_helper segv             port accesses, then a real segfault
 //   port_helper wide             in eax,dx: not emulated
@@ -94,6 +95,26 @@ int Threads(const char *self)
   return 0;
 }
 
+// One process selects a register and another reads it, then the other way
+// round: both see the one chip, index latch included.
+int Shared()
+{
+  ioperm(0x290, 7, 1);
+  Out(0x295, 0x27);
+  std::fflush(stdout);
+  pid_t child = fork();
+  if (child == 0) {
+    std::printf("child 0x%02x\n", In(0x296));
+    Out(0x295, 0x28);
+    std::fflush(stdout);
+    _exit(0);
+  }
+  int status;
+  waitpid(child, &status, 0);
+  std::printf("parent 0x%02x\n", In(0x296));
+  return 0;
+}
+
 int Poll(std::uint8_t reg, unsigned last)
 {
   ioperm(0x290, 7, 1);
@@ -128,6 +149,8 @@ int main(int argc, char **argv)
     std::printf("spawn 0x%02x\n", ReadReg(static_cast<std::uint8_t>(Number(argv[2]))));
     return 0;
   }
+  if (mode == "shared")
+    return Shared();
   if (mode == "poll" && argc == 4)
     return Poll(static_cast<std::uint8_t>(Number(argv[2])), Number(argv[3]));
   if (mode == "segv") {

@@ -106,6 +106,13 @@ check "threads: every access traced" "$(accesses "$work/trace" | grep -c '^in 0x
   $((1 + 300 + 1 + 300 + 1 + 1 + 1 + 1))
 check "threads: trace ends with the exit" "$(tail -n1 "$work/trace")" "# exit 0"
 
+# --- one chip for the whole run: a register selected in one process is read
+# in another
+run --scenario "$work/board.scn" --trace "$work/trace" -- "$helper" shared
+check "shared chip: values" "$out" "child 0x28
+parent 0x96"
+check "shared chip: two processes in the trace" "$(ports "$work/trace" 2)" 2
+
 # --- the chip kinds without a scenario
 run --chip absent --trace "$work/trace" -- "$helper" read 0x27
 check "absent chip reads 0xFF" "$out" "spawn 0xff"
@@ -130,6 +137,18 @@ run --scenario "$work/missing.scn" -- touch "$work/started"
 check "missing scenario: status" "$rc" 2
 check "missing scenario: message" "$err" "$work/missing.scn: cannot read: No such file or directory"
 check "missing scenario: not started" "$([[ -e "$work/started" ]] && echo started)" ""
+# Anything but a plain file is refused before it is opened for reading: a
+# FIFO would hang the runner, a device answer forever, a folder read as an
+# empty board.
+mkdir "$work/folder.scn"
+mkfifo "$work/fifo.scn"
+for scenario in "$work/folder.scn" "$work/fifo.scn" /dev/null /dev/zero; do
+  rm -f "$work/started"
+  run --scenario "$scenario" -- touch "$work/started"
+  check "scenario $scenario: status" "$rc" 2
+  check "scenario $scenario: message" "$err" "$scenario: not a regular file"
+  check "scenario $scenario: not started" "$([[ -e "$work/started" ]] && echo started)" ""
+done
 for args in "--chip z80 -- true" "--frobnicate -- true" "--scenario" "--" "--chip lm78 true"; do
   run $args
   check "usage error '$args': status" "$rc" 2
@@ -151,9 +170,15 @@ wait_line "$work/live.out" 0x28
 # Replaced by rename ...
 printf '%s\n' "chip w83782d" "reg 0x27 77" >"$work/live.new" && mv "$work/live.new" "$work/live.scn"
 wait_line "$work/live.out" 0x4d
-# ... broken for a while (the previous contents stay in force) ...
+# ... by a FIFO for a while (refused, never waited on; the previous contents
+# stay in force) ...
+fifo_line="chipsim: $work/live.scn: not a regular file (keeping the previous scenario)"
+mkfifo "$work/live.new" && mv "$work/live.new" "$work/live.scn"
+wait_line "$work/live.err" "$fifo_line"
+# ... broken for a while (likewise) ...
+broken_line="chipsim: $work/live.scn:2: bad value '7x' (a byte: 0..255, 0x00..0xFF, or -128..-1) (keeping the previous scenario)"
 printf '%s\n' "chip w83782d" "reg 0x27 7x" >"$work/live.new" && mv "$work/live.new" "$work/live.scn"
-sleep 0.3
+wait_line "$work/live.err" "$broken_line"
 # ... and overwritten in place, same size, so only the file's times change
 # (no truncation: a half-rewritten file would be a race of the test's own).
 printf '%s\n' "chip w83782d" "reg 0x27 78" 1<>"$work/live.scn"
@@ -164,8 +189,8 @@ check "live change: status" "$rc" 0
 check "live change: values the program saw" "$(cat "$work/live.out")" "0x28
 0x4d
 0x4e"
-check "live change: broken scenario reported" "$(cat "$work/live.err")" \
-  "chipsim: $work/live.scn:2: bad value '7x' (a byte: 0..255, 0x00..0xFF, or -128..-1) (keeping the previous scenario)"
+check "live change: FIFO and broken scenario reported" "$(cat "$work/live.err")" "$fifo_line
+$broken_line"
 check "live change: reloads noted in the trace" "$(grep -c '^# scenario reloaded' "$work/live.trace")" 2
 
 echo "$passed passed, $failed failed"

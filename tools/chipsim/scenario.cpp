@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace chipsim {
 
@@ -197,14 +199,47 @@ bool ParseScenario(const std::string &text, const std::string &name, Scenario &o
 
 bool LoadScenario(const std::string &path, Scenario &out, std::string &error)
 {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  // Only a plain file: a FIFO would block the open or the read until some
+  // writer came, a device could answer forever (/dev/zero) or act on being
+  // opened, and a folder reads as an empty board. Looked at before the open,
+  // and again on the open file in case it was replaced in between; the open
+  // itself does not wait for a FIFO's writer.
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
     error = path + ": cannot read: " + std::strerror(errno);
     return false;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return ParseScenario(text.str(), path, out, error);
+  if (!S_ISREG(st.st_mode)) {
+    error = path + ": not a regular file";
+    return false;
+  }
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = path + ": cannot read: " + std::strerror(errno);
+    return false;
+  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    error = path + ": not a regular file";
+    return false;
+  }
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0) {
+      error = path + ": cannot read: " + std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (got == 0)
+      break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return ParseScenario(text, path, out, error);
 }
 
 void ApplyScenario(const Scenario &scenario, ChipType type, chipmodel::ChipModel &chip)

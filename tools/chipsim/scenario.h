@@ -47,7 +47,8 @@ struct Scenario {
 // to "NAME:LINE: message".
 bool ParseScenario(const std::string &text, const std::string &name, Scenario &out, std::string &error);
 
-// Reads and parses a scenario file; errors as above, or "NAME: cannot read: why".
+// Reads and parses a scenario file; errors as above, "NAME: cannot read: why",
+// or "NAME: not a regular file" for a folder, FIFO, device or socket.
 bool LoadScenario(const std::string &path, Scenario &out, std::string &error);
 
 // Puts the chip into its power-on state for `type` and then applies the
