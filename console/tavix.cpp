@@ -43,11 +43,13 @@ int main()
 {
   ConsoleOpen();
   ConsolePrintf("LMxx/Winbond W83782d monitor\nVersion %s (%s)\n\n", TAVIX_VERSION, TAVIX_VERSION_DATE);
+  // A refused request says so on stderr: the banner goes out before it.
+  ConsoleFlush();
   RequestPortAccess();
   if (!ProbeChip()) {
     ConsolePrintf("\nERROR: Cannot find an LMxx/Winbond\tat\tport %#hx\n",
                   (unsigned short)LM_BASE_PORT);
-    return 0;
+    return ConsoleClose();
   }
 
   for (const FanLine &line : FAN_LINES) {
@@ -75,5 +77,5 @@ int main()
   for (const RailLine &line : RAIL_LINES)
     ConsolePrintf("%s%6.2f V\n", line.label,
                   RailVoltage(line.rail, ReadReg(RailRegisterOf(line.rail)), CHIP_ID_NONE));
-  return 0;
+  return ConsoleClose();
 }

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <initializer_list>
+#include <pty.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -43,9 +47,19 @@ struct Outcome {
   std::vector<std::string> trace;  // "in 0x296 0x28" ..., request lines, no notes
 };
 
+// Where tavix's standard output goes.
+enum class Stdout {
+  File,                // a file the test reads back
+  DevFull,             // /dev/full: every write fails with ENOSPC
+  Closed,              // no descriptor 1 at all
+  GonePipe,            // a pipe whose reader has gone, SIGPIPE as inherited
+  GonePipeSigpipeIgnored,
+};
+
 // Runs tavix under chipsim with exactly the environment given.
 Outcome RunTavix(const std::string &scenarioText, const std::vector<std::string> &env = {"LC_ALL=C"},
-             const std::vector<std::string> &args = {}, const std::string &scenarioFile = "")
+             const std::vector<std::string> &args = {}, const std::string &scenarioFile = "",
+             Stdout where = Stdout::File)
 {
   TempDir dir;
   std::string scenario = scenarioFile;
@@ -54,13 +68,29 @@ Outcome RunTavix(const std::string &scenarioText, const std::vector<std::string>
     std::ofstream(scenario) << scenarioText;
   }
   std::string tracePath = dir.path() + "/trace", outPath = dir.path() + "/out", errPath = dir.path() + "/err";
-  std::vector<std::string> argv = {CHIPSIM_PATH, "--scenario", scenario, "--trace", tracePath, "--", TAVIX_PATH};
+  std::vector<std::string> argv = {CHIPSIM_PATH, "--scenario", scenario, "--trace", tracePath, "--"};
+  if (where == Stdout::Closed) {
+    // Closed by a shell in front of tavix, so that no file chipsim opens
+    // takes the free descriptor.
+    argv.insert(argv.end(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" >&-"});
+  }
+  argv.push_back(TAVIX_PATH);
   argv.insert(argv.end(), args.begin(), args.end());
 
   pid_t pid = fork();
   if (pid == 0) {
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (where == Stdout::DevFull)
+      out = open("/dev/full", O_WRONLY);
+    if (where == Stdout::GonePipe || where == Stdout::GonePipeSigpipeIgnored) {
+      int ends[2];
+      if (pipe(ends) != 0)
+        _exit(126);
+      close(ends[0]);
+      out = ends[1];
+    }
+    signal(SIGPIPE, where == Stdout::GonePipeSigpipeIgnored ? SIG_IGN : SIG_DFL);
     dup2(out, 1);
     dup2(err, 2);
     std::vector<char *> cargv, cenv;
@@ -316,6 +346,19 @@ TEST(ConsoleEncoding, DegreeSignFollowsTheConsoleCharacterSet)
       {{"LC_ALL=C", "LC_CTYPE=C.UTF-8"}, false},
       {{"LC_MESSAGES=C.UTF-8", "LC_NUMERIC=C.UTF-8"}, false},
       {{"LC_ALL=xx_NO.SUCH-LOCALE"}, false},
+      // A UTF-8 locale that is not installed: the codeset its name states.
+      {{"LANG=C.UTF-8", "LOCPATH=/nonexistent"}, true},
+      {{"LANG=xx_NO.UTF-8"}, true},
+      {{"LC_ALL=xx_NO.utf8"}, true},
+      {{"LC_CTYPE=xx_NO.UTF-8@euro"}, true},
+      {{"LANG=C", "LC_CTYPE=xx_NO.UTF-8"}, true},
+      {{"LANG=xx_NO.UTF-8", "LC_CTYPE=C"}, false},
+      {{"LANG=xx_NO.UTF-8", "LC_CTYPE=POSIX"}, false},
+      {{"LC_ALL=C", "LC_CTYPE=xx_NO.UTF-8"}, false},
+      {{"LC_ALL=", "LC_CTYPE=", "LANG=xx_NO.UTF-8"}, true},
+      {{"LC_ALL=xx_NO.ISO-8859-1", "LANG=C.UTF-8"}, false},
+      {{"LC_ALL=xx_NO.UTF-16"}, false},
+      {{"LANG=POSIX"}, false},
   };
   for (const Locale &l : locales) {
     std::string label;
@@ -325,6 +368,96 @@ TEST(ConsoleEncoding, DegreeSignFollowsTheConsoleCharacterSet)
     EXPECT_EQ(run.status, 0) << label;
     EXPECT_EQ(run.out, l.utf8 ? utf8 : InCodePage(utf8)) << label;
   }
+}
+
+// A report that does not reach its reader is no success; the no-chip
+// report that does is one.
+TEST(ConsoleOutput, WriteErrorsAreReported)
+{
+  const std::string w83782d = SCENARIO_DIR "/w83782d.scn", absent = SCENARIO_DIR "/absent.scn";
+  struct Case {
+    const char *name;
+    const std::string &scenario;
+    Stdout where;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"report to /dev/full", w83782d, Stdout::DevFull, 1, "tavix: cannot write the report: No space left on device\n"},
+      {"no-chip report to /dev/full", absent, Stdout::DevFull, 1,
+       "tavix: cannot write the report: No space left on device\n"},
+      {"stdout closed", w83782d, Stdout::Closed, 1, "tavix: cannot write the report: Bad file descriptor\n"},
+      // A reader that has gone ends the program quietly, as it ends any
+      // filter: by SIGPIPE, or with EPIPE when that signal is ignored.
+      {"reader gone", w83782d, Stdout::GonePipe, 128 + SIGPIPE, ""},
+      {"reader gone, SIGPIPE ignored", w83782d, Stdout::GonePipeSigpipeIgnored, 1, ""},
+      {"no-chip report written", absent, Stdout::File, 0, ""},
+  };
+  for (const Case &c : cases) {
+    Outcome run = RunTavix("", {"LC_ALL=C"}, {}, c.scenario, c.where);
+    EXPECT_EQ(run.status, c.status) << c.name;
+    EXPECT_EQ(run.err, c.err) << c.name;
+  }
+}
+
+// tavix without the right to the ports (as nobody when the test runs as
+// root), both output streams on one terminal or on one pipe.
+std::string RunDenied(bool onTerminal)
+{
+  std::vector<std::string> argv = {TAVIX_PATH};
+  if (geteuid() == 0)
+    argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+            "--inh-caps=-all", "--bounding-set=-all", TAVIX_PATH};
+  std::vector<char *> cargv;
+  for (auto &a : argv)
+    cargv.push_back(const_cast<char *>(a.c_str()));
+  cargv.push_back(nullptr);
+  char *env[] = {const_cast<char *>("LC_ALL=C"), nullptr};
+
+  int fd = -1;
+  pid_t pid;
+  if (onTerminal) {
+    struct termios raw {};
+    cfmakeraw(&raw);  // no CR before each newline
+    pid = forkpty(&fd, nullptr, &raw, nullptr);
+  } else {
+    int ends[2];
+    if (pipe(ends) != 0)
+      return "pipe failed";
+    pid = fork();
+    if (pid == 0) {
+      dup2(ends[1], 1);
+      dup2(ends[1], 2);
+    }
+    close(ends[1]);
+    fd = ends[0];
+  }
+  if (pid == 0) {
+    execve(cargv[0], cargv.data(), env);
+    _exit(127);
+  }
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      break;  // a terminal's master reads EIO once the program has gone
+    text.append(buffer, (size_t)n);
+  }
+  close(fd);
+  int status;
+  waitpid(pid, &status, 0);
+  return text;
+}
+
+TEST(ConsoleOutput, OnePipeKeepsTheOrderOfATerminal)
+{
+  std::string terminal = RunDenied(true);
+  EXPECT_NE(terminal.find("tavix: no access to I/O ports 0x290-0x296: "), std::string::npos) << terminal;
+  EXPECT_NE(terminal.find(kBanner), std::string::npos) << terminal;
+  EXPECT_NE(terminal.find("\nERROR: Cannot find an LMxx/Winbond\tat\tport 0x290\n"), std::string::npos) << terminal;
+  EXPECT_EQ(RunDenied(false), terminal);
 }
 
 TEST(ConsoleProgram, ArgumentsAndEnvironmentChangeNothing)
