@@ -14,6 +14,11 @@ namespace {
 
 bool g_utf8 = false;
 
+// The whole report fits; a buffer of our own spares the C library the
+// look at the descriptor (fstat, a terminal ioctl) and the heap it would
+// allocate one from. Written out at ConsoleFlush and ConsoleClose.
+char g_stdoutBuffer[4096];
+
 // errno of the first failed write to standard output, 0 while none failed.
 int g_writeError = 0;
 
@@ -88,6 +93,7 @@ bool ConsoleIsUtf8()
 
 void ConsoleOpen()
 {
+  setvbuf(stdout, g_stdoutBuffer, _IOFBF, sizeof g_stdoutBuffer);
   g_utf8 = ConsoleIsUtf8();
 }
 
