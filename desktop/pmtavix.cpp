@@ -1,12 +1,14 @@
 // pmtavix: the readings of the mainboard's hardware monitor in a small
 // window, refreshed by a timer.
 #include "pmtavix.h"
+#include "tavix_resources.h"
 
 #include <cstddef>
 
 int main(int argc, char *argv[])
 {
   (void)argc;
+  PmRegisterResources(TavixResources());
   AnchorBlock = WinInitialize(0);
   HMQ queue = WinCreateMsgQueue(AnchorBlock, 0);
   FileIcon = WinLoadFileIcon(argv[0], FALSE);

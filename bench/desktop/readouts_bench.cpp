@@ -4,6 +4,7 @@
 #include "chip.h"
 #include "emulated_ports.h"
 #include "pmtavix.h"
+#include "tavix_resources.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@ HWND MainDialog()
 {
   static HWND dlg = NULLHANDLE;
   if (dlg == NULLHANDLE) {
+    PmRegisterResources(TavixResources());
     AnchorBlock = WinInitialize(0);
     WinCreateMsgQueue(AnchorBlock, 0);
     dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, WinDefDlgProc, NULLHANDLE, IDD_MAIN, NULL);

@@ -1,6 +1,6 @@
 // Resources of a program on the window layer: dialog templates, menus,
-// accelerator tables and icons, held as constant tables and found by the
-// layer at link time through PmProgramResources().
+// accelerator tables and icons, held as constant tables that the program
+// registers with PmRegisterResources() at start-up.
 #pragma once
 
 #include <cstddef>
@@ -133,6 +133,7 @@ struct PmResources {
   std::span<const PmIconTemplate> icons;
 };
 
-// Defined by the program (its resource library): the resources found under
-// hmod NULLHANDLE.
-const PmResources &PmProgramResources();
+// The resources found under hmod NULLHANDLE from now on: the program calls
+// this in main, before WinInitialize. The tables must outlive their use;
+// until the call there are none.
+void PmRegisterResources(const PmResources &resources);

@@ -4,6 +4,13 @@
 #pragma once
 
 #include "pm.h"
+#include "pmres.h"
+
+// The resources of a test program. A test's main is GoogleTest's, so the
+// test (or a library it links) defines this function and the test driver
+// registers what it returns before main, as a program registers its own
+// resources in main.
+const PmResources &PmProgramResources();
 
 // Called by WinProcessDlg each time a modal dialog has been shown, before its
 // loop runs. The hook may send messages, use the functions below and end the
@@ -23,7 +30,7 @@ void PmTestOnPopup(PmPopupHook hook, void *context);
 // Runs the event loop (timers, input, redraws) for about `ms` milliseconds.
 void PmTestPump(ULONG ms);
 
-// A click on a push button, radio button or check box of a dialog.
+// A click on a push button or radio button of a dialog.
 void PmTestClickButton(HWND dlg, ULONG id);
 // Drags the slider's arm to `pixel` (SLN_SLIDERTRACK); with `release` the
 // arm is let go there (SLN_CHANGE).
