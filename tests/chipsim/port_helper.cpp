@@ -5,6 +5,9 @@
 //   port_helper read REG         one register read, printed
 //   port_helper shared           index written in one process, data read in another
 //   port_helper poll REG LAST    prints each new value of REG until LAST
+//   port_helper int80            the access requests as 32-bit calls
+//   port_helper tiocsti          types a newline into its terminal
+//   port_helper reach PID        tries each way into process PID, outside chipsim
 //   port_helper segv             port accesses, then a real segfault
 //   port_helper wide             in eax,dx: not emulated
 //   port_helper signal N         kills itself with signal N
@@ -13,15 +16,21 @@
 #include "chipsim_guard.h"
 
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/io.h>
+#include <sys/ioctl.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -115,6 +124,84 @@ int Shared()
   return 0;
 }
 
+// A 64-bit program may still make i386 system calls through int 0x80, with
+// the i386 numbers: 101 ioperm, 110 iopl, 26 ptrace.
+long Int80(long nr, long a, long b = 0, long c = 0, long d = 0)
+{
+  long result;
+  asm volatile("int $0x80" : "=a"(result) : "a"(nr), "b"(a), "c"(b), "d"(c), "S"(d) : "memory");
+  return result;
+}
+
+int Int80Calls()
+{
+  std::printf("ioperm %ld\n", Int80(101, 0x290, 7, 1));
+  std::printf("iopl %ld\n", Int80(110, 3, 0, 0));
+  std::printf("read 0x%02x\n", ReadReg(0x27));
+  return 0;
+}
+
+// The ways a program could get at another process and make it open the
+// ports: each one is tried as far as it tells whether it was allowed, and
+// no further. The process is left as it was.
+int Reach(pid_t pid)
+{
+  auto say = [](const char *route, bool granted, int error) {
+    std::printf("%s %s\n", route, granted ? "granted" : error == EPERM || error == EACCES ? "refused" : std::strerror(error));
+  };
+  // Attached without a signal, then stopped and let go at once.
+  auto release = [pid] {
+    int status;
+    ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr);
+    waitpid(pid, &status, __WALL);
+    ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+  };
+  errno = 0;
+  bool seized = ptrace(PTRACE_SEIZE, pid, nullptr, nullptr) == 0;
+  say("ptrace", seized, errno);
+  if (seized)
+    release();
+  long seized32 = Int80(26, PTRACE_SEIZE, pid, 0, 0);  // the i386 call
+  say("ptrace (int 0x80)", seized32 == 0, static_cast<int>(-seized32));
+  if (seized32 == 0)
+    release();
+  // A write to an address that is never mapped: EFAULT once the access
+  // itself has been allowed.
+  char byte = 0;
+  iovec local{&byte, 1};
+  iovec remote{reinterpret_cast<void *>(1), 1};
+  errno = 0;
+  bool written = process_vm_writev(pid, &local, 1, &remote, 1, 0) >= 0;
+  say("process_vm_writev", written || errno == EFAULT, errno);
+  // Opened for writing, closed without writing.
+  std::string mem = "/proc/" + std::to_string(pid) + "/mem";
+  errno = 0;
+  int fd = open(mem.c_str(), O_WRONLY | O_CLOEXEC);
+  say("/proc/PID/mem", fd >= 0, errno);
+  if (fd >= 0)
+    close(fd);
+  // A copy of its standard input.
+  int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  errno = 0;
+  int taken = pidfd < 0 ? -1 : static_cast<int>(syscall(SYS_pidfd_getfd, pidfd, 0, 0));
+  say("pidfd_getfd", taken >= 0, pidfd < 0 ? ESRCH : errno);
+  if (taken >= 0)
+    close(taken);
+  if (pidfd >= 0)
+    close(pidfd);
+  // A module from no file: EBADF once loading modules is allowed at all.
+  errno = 0;
+  syscall(SYS_finit_module, -1, "", 0);
+  say("finit_module", errno == EBADF, errno);
+  // Opened, never read.
+  errno = 0;
+  fd = open("/dev/port", O_RDONLY | O_CLOEXEC);
+  say("/dev/port", fd >= 0, errno);
+  if (fd >= 0)
+    close(fd);
+  return 0;
+}
+
 int Poll(std::uint8_t reg, unsigned last)
 {
   ioperm(0x290, 7, 1);
@@ -151,6 +238,17 @@ int main(int argc, char **argv)
   }
   if (mode == "shared")
     return Shared();
+  if (mode == "int80")
+    return Int80Calls();
+  if (mode == "tiocsti") {
+    char newline = '\n';
+    errno = 0;
+    int done = ioctl(0, TIOCSTI, &newline);
+    std::printf("tiocsti %s\n", done == 0 ? "granted" : errno == EPERM ? "refused" : std::strerror(errno));
+    return 0;
+  }
+  if (mode == "reach" && argc == 3)
+    return Reach(static_cast<pid_t>(Number(argv[2])));
   if (mode == "poll" && argc == 4)
     return Poll(static_cast<std::uint8_t>(Number(argv[2])), Number(argv[3]));
   if (mode == "segv") {

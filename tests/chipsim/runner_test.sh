@@ -113,6 +113,46 @@ check "shared chip: values" "$out" "child 0x28
 parent 0x96"
 check "shared chip: two processes in the trace" "$(ports "$work/trace" 2)" 2
 
+# --- int 0x80 from a 64-bit program: the i386 calls, traced by their names
+run --scenario "$work/board.scn" --trace "$work/trace" -- "$helper" int80
+check "int 0x80: output" "$out" "ioperm 0
+iopl 0
+read 0x28"
+check "int 0x80: requests traced" "$(grep -E ' (ioperm|iopl) ' "$work/trace" | cut -d' ' -f4-)" "ioperm 0x290 7 1
+iopl 3"
+
+# --- no way out to a real port: not through another process (a root one
+# outside chipsim, when run as root), a module or the devices
+sleep 1000 &
+outside=$!
+run -- "$helper" reach "$outside"
+kill "$outside"
+# Another user's process is out of reach anyway; the caller's own only
+# through the calls the filter refuses.
+mem=refused
+((EUID == 0)) || mem=granted
+port="No such file or directory"
+[[ -e /dev/port ]] && port=refused
+check "reach another process" "$out" "ptrace refused
+ptrace (int 0x80) refused
+process_vm_writev refused
+/proc/PID/mem $mem
+pidfd_getfd refused
+finit_module refused
+/dev/port $port"
+# CAP_SYS_MODULE, CAP_SYS_RAWIO, CAP_SYS_PTRACE, CAP_SYS_BOOT: in no set.
+run -- grep '^Cap' /proc/self/status
+check "capabilities dropped" "$(while read -r set bits; do echo "$set $((0x$bits & 0x4B0000))"; done <<<"$out")" "CapInh: 0
+CapPrm: 0
+CapEff: 0
+CapBnd: 0
+CapAmb: 0"
+# Typing into the terminal chipsim runs in (a shell outside, as a rule).
+if command -v script >/dev/null; then
+  out=$(script -qec "$chipsim -- $helper tiocsti" /dev/null </dev/null | tr -d '\r')
+  check "TIOCSTI refused" "$out" "tiocsti refused"
+fi
+
 # --- the chip kinds without a scenario
 run --chip absent --trace "$work/trace" -- "$helper" read 0x27
 check "absent chip reads 0xFF" "$out" "spawn 0xff"

@@ -2,6 +2,7 @@
 
 #include "decode.h"
 #include "scenario.h"
+#include "seccomp_filter.h"
 #include "trace_log.h"
 
 #include <cerrno>
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <linux/audit.h>
 #include <linux/capability.h>
-#include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <map>
 #include <sched.h>
@@ -34,35 +34,8 @@ namespace {
 using chipmodel::ChipModel;
 using chipmodel::ChipType;
 
-// System call numbers of the two access requests, for 64-bit and 32-bit
-// programs. x32 programs use the 64-bit numbers with bit 30 set.
-constexpr unsigned kIopermX64 = 173;
-constexpr unsigned kIoplX64 = 172;
-constexpr unsigned kIopermI386 = 101;
-constexpr unsigned kIoplI386 = 110;
-constexpr unsigned kX32Bit = 0x40000000;
 // Code segment selector of a 32-bit program on x86-64 Linux.
 constexpr unsigned long long kUser32CodeSelector = 0x23;
-
-// ioperm and iopl stop for the tracer, which skips them; everything else
-// runs as usual.
-sock_filter kFilter[] = {
-    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
-    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_I386, 5, 4),
-    // 64-bit and x32
-    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-    BPF_STMT(BPF_ALU | BPF_AND | BPF_K, ~kX32Bit),
-    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kIopermX64, 5, 0),
-    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kIoplX64, 4, 0),
-    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    // 32-bit
-    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kIopermI386, 1, 0),
-    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kIoplI386, 0, 1),
-    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE),
-    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-};
 
 [[noreturn]] void ChildFail(const char *what, int status)
 {
@@ -70,22 +43,31 @@ sock_filter kFilter[] = {
   _exit(status);
 }
 
-// Without CAP_SYS_RAWIO neither a real ioperm/iopl nor /dev/port can reach a
-// port, whatever the program tries behind the filter's back.
-void DropRawIo()
+// The capabilities through which a program could reach a port whatever the
+// filter says: CAP_SYS_RAWIO for a real ioperm/iopl, /dev/port and
+// /dev/mem; CAP_SYS_PTRACE for the memory (/proc/PID/mem) of a process
+// outside that holds more capabilities than the program, a root shell
+// for one; CAP_SYS_MODULE and CAP_SYS_BOOT for code of its choosing in the
+// kernel. Dropped from every set and from the bounding set, so that nothing
+// the program starts gets them back.
+constexpr int kDroppedCapabilities[] = {CAP_SYS_RAWIO, CAP_SYS_PTRACE, CAP_SYS_MODULE, CAP_SYS_BOOT};
+
+void DropCapabilities()
 {
-  prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_LOWER, CAP_SYS_RAWIO, 0, 0);
-  prctl(PR_CAPBSET_DROP, CAP_SYS_RAWIO, 0, 0, 0);  // needs CAP_SETPCAP; harmless without
   __user_cap_header_struct header{};
   header.version = _LINUX_CAPABILITY_VERSION_3;
   __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
   if (syscall(SYS_capget, &header, data) != 0)
     ChildFail("capget", 125);
-  unsigned word = CAP_TO_INDEX(CAP_SYS_RAWIO);
-  unsigned mask = CAP_TO_MASK(CAP_SYS_RAWIO);
-  data[word].effective &= ~mask;
-  data[word].permitted &= ~mask;
-  data[word].inheritable &= ~mask;
+  for (int cap : kDroppedCapabilities) {
+    prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_LOWER, cap, 0, 0);
+    prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);  // needs CAP_SETPCAP; an ordinary user has none of them anyway
+    unsigned word = CAP_TO_INDEX(cap);
+    unsigned mask = CAP_TO_MASK(cap);
+    data[word].effective &= ~mask;
+    data[word].permitted &= ~mask;
+    data[word].inheritable &= ~mask;
+  }
   if (syscall(SYS_capset, &header, data) != 0)
     ChildFail("capset", 125);
 }
@@ -98,8 +80,9 @@ void DropRawIo()
   raise(SIGSTOP);
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
     ChildFail("PR_SET_NO_NEW_PRIVS", 125);
-  DropRawIo();
-  sock_fprog program{static_cast<unsigned short>(sizeof kFilter / sizeof kFilter[0]), kFilter};
+  DropCapabilities();
+  std::vector<sock_filter> filter = ProgramFilter();
+  sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
   if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) != 0)
     ChildFail("seccomp filter", 125);
   // execvp wants the argument vector closed by a null pointer.
@@ -280,15 +263,39 @@ void Tracer::answerRequest(pid_t tid)
   user_regs_struct regs;
   if (ptrace(PTRACE_GETREGS, tid, nullptr, &regs) != 0)
     return;
-  bool compat = regs.cs == kUser32CodeSelector;
-  unsigned long long nr = regs.orig_rax & ~static_cast<unsigned long long>(kX32Bit);
-  unsigned long long a0 = compat ? (regs.rbx & 0xFFFFFFFF) : regs.rdi;
-  unsigned long long a1 = compat ? (regs.rcx & 0xFFFFFFFF) : regs.rsi;
-  unsigned long long a2 = compat ? (regs.rdx & 0xFFFFFFFF) : regs.rdx;
+  // The call's own architecture, as the filter saw it: a 64-bit program can
+  // make a 32-bit call with int 0x80, numbered and passed as on i386.
+  bool compat;
+  unsigned long long nr, a0, a1, a2;
+  __ptrace_syscall_info info{};
+  if (ptrace(PTRACE_GET_SYSCALL_INFO, tid, reinterpret_cast<void *>(sizeof info), &info) > 0 &&
+      info.op == PTRACE_SYSCALL_INFO_SECCOMP) {
+    compat = info.arch == AUDIT_ARCH_I386;
+    nr = info.seccomp.nr;
+    a0 = info.seccomp.args[0];
+    a1 = info.seccomp.args[1];
+    a2 = info.seccomp.args[2];
+  } else {  // kernels before 5.3: guess from the code segment
+    compat = regs.cs == kUser32CodeSelector;
+    nr = regs.orig_rax;
+    a0 = compat ? (regs.rbx & 0xFFFFFFFF) : regs.rdi;
+    a1 = compat ? (regs.rcx & 0xFFFFFFFF) : regs.rsi;
+    a2 = compat ? (regs.rdx & 0xFFFFFFFF) : regs.rdx;
+  }
+  if (compat) {  // 32-bit registers; a 64-bit program's upper halves mean nothing here
+    a0 &= 0xFFFFFFFF;
+    a1 &= 0xFFFFFFFF;
+    a2 &= 0xFFFFFFFF;
+  } else {
+    nr &= ~static_cast<unsigned long long>(kX32Bit);
+  }
+  auto signedArg = [compat](unsigned long long a) {
+    return compat ? static_cast<long>(static_cast<std::int32_t>(a)) : static_cast<long>(a);
+  };
   if (nr == (compat ? kIopermI386 : kIopermX64))
-    trace_.ioperm(processOf(tid), tid, a0, a1, static_cast<long>(a2));
+    trace_.ioperm(processOf(tid), tid, a0, a1, signedArg(a2));
   else
-    trace_.iopl(processOf(tid), tid, static_cast<long>(a0));
+    trace_.iopl(processOf(tid), tid, signedArg(a0));
   // Skip the call and report success.
   regs.orig_rax = static_cast<unsigned long long>(-1);
   regs.rax = 0;
