@@ -41,11 +41,13 @@ static void PrintFan(const char *label, unsigned count, int divisor)
 
 int main()
 {
+  // First of all, while the process may still be privileged: the port
+  // request, which also gives up every privilege. Only then the locale,
+  // which reads environment variables and files. A refusal is reported on
+  // stderr before the banner, in a terminal and in one pipe alike.
+  RequestPortAccess();
   ConsoleOpen();
   ConsolePrintf("LMxx/Winbond W83782d monitor\nVersion %s (%s)\n\n", TAVIX_VERSION, TAVIX_VERSION_DATE);
-  // A refused request says so on stderr: the banner goes out before it.
-  ConsoleFlush();
-  RequestPortAccess();
   if (!ProbeChip()) {
     ConsolePrintf("\nERROR: Cannot find an LMxx/Winbond\tat\tport %#hx\n",
                   (unsigned short)LM_BASE_PORT);

@@ -81,7 +81,7 @@ MRESULT MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
   switch (msg) {
   case WM_INITDLG:
-    RequestPortAccess();
+    // The port request was made at the very start of main.
     if (!ProbeChip()) {
       WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Cannot find an LM78", NULL, 0, MB_OK | MB_ERROR);
       WinDismissDlg(hwnd, 0xFFFFFFFF);

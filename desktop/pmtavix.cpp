@@ -3,11 +3,18 @@
 #include "pmtavix.h"
 #include "tavix_resources.h"
 
+#include "chip.h"
+
 #include <cstddef>
 
 int main(int argc, char *argv[])
 {
   (void)argc;
+  // The port request comes before anything else, because it gives up every
+  // privilege the program was started with: the toolkit, the display
+  // connection, fonts and the environment are only touched afterwards. The
+  // presence test stays in the main dialog's initialisation.
+  RequestPortAccess();
   PmRegisterResources(TavixResources());
   AnchorBlock = WinInitialize(0);
   HMQ queue = WinCreateMsgQueue(AnchorBlock, 0);

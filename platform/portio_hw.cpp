@@ -7,8 +7,11 @@
 // empty bus (0xFF), so the chip's presence test fails cleanly instead of the
 // first in/out instruction killing the program with SIGSEGV.
 //
-// Right after the request the process gives up any elevated privilege it was
-// started with (setuid root, file capabilities); the granted access stays.
+// The request is the first thing either program does. Right after it the
+// process gives up any elevated privilege it was started with (setuid root,
+// file capabilities) and sets no_new_privs, so that nothing it runs later can
+// gain one again; the granted access stays.
+#include "devport.h"
 #include "portio.h"
 
 #include <cerrno>
@@ -27,7 +30,7 @@ namespace {
 enum class Access { None, Direct, DevPort };
 
 Access g_access = Access::None;
-int g_devPort = -1;
+DevPortRange g_devPort{-1, 0, 0};
 
 [[noreturn]] void FailDrop(const char *what)
 {
@@ -52,6 +55,8 @@ void DropPrivileges()
   __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
   if (syscall(SYS_capset, &header, data) != 0)
     FailDrop("capset");
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+    FailDrop("no_new_privs");
 }
 
 } // namespace
@@ -64,8 +69,10 @@ int PortAccessRequest(unsigned short first, unsigned short last)
     g_access = Access::Direct;
   } else {
     int reason = errno;
-    g_devPort = open("/dev/port", O_RDWR | O_CLOEXEC);
-    if (g_devPort >= 0) {
+    // /dev/port is root:kmem 0640 and its open also checks CAP_SYS_RAWIO:
+    // only a root or setuid-root start gets this far with it.
+    g_devPort = {open("/dev/port", O_RDWR | O_CLOEXEC), first, last};
+    if (g_devPort.fd >= 0) {
       g_access = Access::DevPort;
     } else {
       g_access = Access::None;
@@ -87,9 +94,8 @@ unsigned PortIn8(unsigned short port)
   case Access::Direct:
     return inb(port);
   case Access::DevPort: {
-    unsigned char value = 0xFF;
-    if (pread(g_devPort, &value, 1, port) != 1)
-      value = 0xFF;
+    unsigned char value;
+    DevPortRead(g_devPort, port, value);
     return value;
   }
   case Access::None:
@@ -105,9 +111,8 @@ void PortOut8(unsigned short port, unsigned char value)
     outb(value, port);
     break;
   case Access::DevPort:
-    if (pwrite(g_devPort, &value, 1, port) != 1) {
-      // A failed write is lost like a write to an empty bus.
-    }
+    // A failed or refused write is lost like a write to an empty bus.
+    DevPortWrite(g_devPort, port, value);
     break;
   case Access::None:
     break;

@@ -1,5 +1,6 @@
 // Asks for the sensor ports through the real port I/O layer, then prints the
-// user ids and capability sets the process is left with. It touches no port.
+// user ids, capability sets and no_new_privs flag the process is left with.
+// It touches no port.
 #include "chip.h"
 
 #include <cstdio>
@@ -31,5 +32,6 @@ int main()
   PrintStatusLine("CapPrm");
   PrintStatusLine("CapEff");
   PrintStatusLine("CapAmb");
+  PrintStatusLine("NoNewPrivs");
   return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # After the port request nothing runs privileged: a start as root, from a
 # setuid-root file and from a file with cap_sys_rawio all end with the real
-# user's ids and empty capability sets.
+# user's ids, empty capability sets and no_new_privs set, so that nothing it
+# runs later can regain a privilege.
 set -u
 probe=$1
 passed=0 failed=0 skipped=0
@@ -12,7 +13,7 @@ check() {  # name expected-uid expected-gid command...
   local out
   out=$("$@" 2>/dev/null)
   local expected
-  expected=$(printf 'uid %s %s %s\ngid %s %s %s\nCapInh:\t0000000000000000\nCapPrm:\t0000000000000000\nCapEff:\t0000000000000000\nCapAmb:\t0000000000000000' \
+  expected=$(printf 'uid %s %s %s\ngid %s %s %s\nCapInh:\t0000000000000000\nCapPrm:\t0000000000000000\nCapEff:\t0000000000000000\nCapAmb:\t0000000000000000\nNoNewPrivs:\t1' \
     "$uid" "$uid" "$uid" "$gid" "$gid" "$gid")
   if [[ "$out" == "$expected" ]]; then
     passed=$((passed + 1))

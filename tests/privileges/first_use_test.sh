@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Both programs give up their privileges before they touch anything of the
+# user's: at every file they open and every socket they connect (the X
+# server's included) after the dynamic loader's work, the ids are the user's
+# own, no capability is left and no_new_privs is set. Started as root, from a
+# setuid-root file and from a file with cap_sys_rawio. Run under
+# tests/with-xvfb.
+# Usage: first_use_test.sh FIRST_USE_TRACE TAVIX PMTAVIX
+set -u
+trace=$1 tavix=$2 pmtavix=$3
+passed=0 failed=0 skipped=0
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+chmod 755 "$dir"
+mkdir -m 777 "$dir/home"
+export HOME=$dir/home USER_INI=$dir/home/profile.ini
+# The locale and the converter make tavix open files of its own.
+export LC_ALL=C.UTF-8
+
+fail() { failed=$((failed + 1)); printf 'FAIL %s: %s\n' "$1" "$2"; cat "$dir/events"; }
+skip() { echo "SKIP $1: $2"; skipped=$((skipped + 1)); }
+
+# check NAME UID GID [--until-display] PROGRAM [--user UID:GID]
+check() {
+  local name=$1 uid=$2 gid=$3
+  shift 3
+  "$trace" --out "$dir/events" "$@" >"$dir/stdout" 2>"$dir/stderr"
+  local rc=$?
+  if [[ $rc -eq 2 || $rc -gt 128 ]]; then
+    fail "$name" "the trace ended with status $rc: $(cat "$dir/stderr")"
+    return
+  fi
+  local own
+  own="| Uid $uid $uid $uid $uid | Gid $gid $gid $gid $gid | CapInh 0000000000000000 | CapPrm 0000000000000000 | CapEff 0000000000000000 | CapAmb 0000000000000000 | NoNewPrivs 1"
+  if ! grep -q '^open ' "$dir/events"; then
+    fail "$name" "no file was opened"
+    return
+  fi
+  if [[ " $* " == *" --until-display "* ]] && ! grep -q '^connect @\?/tmp/.X11-unix/X' "$dir/events"; then
+    fail "$name" "no connection to the X server"
+    return
+  fi
+  local bad
+  bad=$(grep -vF -- "$own" "$dir/events")
+  if [[ -n "$bad" ]]; then
+    fail "$name" "privileged at: $(head -n1 <<<"$bad")"
+    return
+  fi
+  passed=$((passed + 1))
+}
+
+programs=(tavix "$tavix" pmtavix "$pmtavix")
+for ((i = 0; i < ${#programs[@]}; i += 2)); do
+  name=${programs[i]} program=${programs[i + 1]}
+  extra=()
+  [[ $name == pmtavix ]] && extra=(--until-display)
+  if [[ $(id -u) -ne 0 ]]; then
+    check "$name, unprivileged start" "$(id -u)" "$(id -g)" "${extra[@]}" -- "$program"
+    continue
+  fi
+  check "$name, root start" 0 0 "${extra[@]}" -- "$program"
+
+  cp "$program" "$dir/setuid-$name"
+  chmod 4755 "$dir/setuid-$name"
+  if findmnt -n -o OPTIONS -T "$dir" | tr ',' '\n' | grep -qx nosuid; then
+    skip "$name, setuid-root start" "the file system ignores the setuid bit"
+  else
+    check "$name, setuid-root start" 65534 65534 --user 65534:65534 "${extra[@]}" -- "$dir/setuid-$name"
+  fi
+
+  cp "$program" "$dir/cap-$name"
+  if setcap cap_sys_rawio+ep "$dir/cap-$name" 2>/dev/null; then
+    check "$name, cap_sys_rawio file" 65534 65534 --user 65534:65534 "${extra[@]}" -- "$dir/cap-$name"
+  else
+    skip "$name, cap_sys_rawio file" "file capabilities are not supported here"
+  fi
+done
+
+echo "$passed passed, $failed failed, $skipped skipped"
+[[ $failed -eq 0 ]]
