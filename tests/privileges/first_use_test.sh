@@ -14,8 +14,9 @@ trap 'rm -rf "$dir"' EXIT
 chmod 755 "$dir"
 mkdir -m 777 "$dir/home"
 export HOME=$dir/home USER_INI=$dir/home/profile.ini
-# The locale and the converter make tavix open files of its own.
-export LC_ALL=C.UTF-8
+# A locale name without a codeset is looked up in the locale files: tavix
+# opens files of its own.
+export LC_ALL=en_US
 
 fail() { failed=$((failed + 1)); printf 'FAIL %s: %s\n' "$1" "$2"; cat "$dir/events"; }
 skip() { echo "SKIP $1: $2"; skipped=$((skipped + 1)); }
