@@ -67,6 +67,52 @@ TEST(Decode, ByteWidePortInstructions)
   }
 }
 
+TEST(Decode, OtherPortInstructionsAreNamed)
+{
+  struct Case {
+    std::vector<std::uint8_t> code;
+    const char *name;  // nullptr: not an unanswered port instruction
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {{0xED}, "in eax,dx", 1},
+      {{0x66, 0xED}, "in ax,dx", 2},
+      {{0x48, 0xED}, "in eax,dx", 2},               // REX.W widens nothing past 32 bits
+      {{0x66, 0x48, 0xEF}, "out dx,ax", 3},
+      {{0xEF}, "out dx,eax", 1},
+      {{0xE5, 0x80}, "in eax,0x80", 2},
+      {{0x66, 0xE7, 0x61}, "out 0x61,ax", 3},
+      {{0xE5}, nullptr, 0},                         // imm8 cut off
+      {{0x6C}, "insb", 1},
+      {{0x6D}, "insd", 1},
+      {{0x66, 0x6D}, "insw", 2},
+      {{0x6E}, "outsb", 1},
+      {{0x66, 0x6F}, "outsw", 2},
+      {{0xF3, 0x6C}, "rep insb", 2},
+      {{0xF2, 0x6E}, "rep outsb", 2},
+      {{0xF3, 0x66, 0x6F}, "rep outsw", 3},
+      {{0x3E, 0xF3, 0x48, 0x6F}, "rep outsd", 4},
+      {{0xF3, 0xEC}, "rep in al,dx", 2},            // rep in front of a byte form
+      {{0xEC}, nullptr, 0},                         // answered by the runner
+      {{0x66, 0xE4, 0x80}, nullptr, 0},
+      {{0x0F, 0x0B}, nullptr, 0},                   // ud2
+      {{0xF3, 0x90}, nullptr, 0},                   // pause
+      {{0x66, 0x66}, nullptr, 0},
+      {{}, nullptr, 0},
+  };
+  for (const Case &c : cases) {
+    std::string hex;
+    for (auto b : c.code)
+      hex += std::to_string(b) + " ";
+    auto insn = chipsim::DescribeUnemulatedPortInstruction(c.code.data(), c.code.size());
+    ASSERT_EQ(insn.has_value(), c.name != nullptr) << hex;
+    if (!insn)
+      continue;
+    EXPECT_EQ(insn->name, c.name) << hex;
+    EXPECT_EQ(insn->length, c.length) << hex;
+  }
+}
+
 TEST(Scenario, SettingsReachTheChip)
 {
   chipsim::Scenario s;

@@ -9,7 +9,8 @@
 //   port_helper tiocsti          types a newline into its terminal
 //   port_helper reach PID        tries each way into process PID, outside chipsim
 //   port_helper segv             port accesses, then a real segfault
-//   port_helper wide             in eax,dx: not emulated
+//   port_helper bytes HEX...     runs the instruction of those bytes: an
+//                                unemulated port instruction, as a rule
 //   port_helper signal N         kills itself with signal N
 //   port_helper handled          handles SIGUSR1 and a raised SIGSEGV, exits 3
 //   port_helper exit N
@@ -28,6 +29,7 @@
 #include <string>
 #include <sys/io.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
@@ -221,6 +223,36 @@ int Poll(std::uint8_t reg, unsigned last)
   return 1;
 }
 
+// Copies the instruction to a page of its own, says where, and runs it with
+// DX on the data port, a count of 1 and both string pointers on a buffer.
+// A port instruction the runner cannot answer ends the program there.
+int RunBytes(int count, char **hex)
+{
+  ioperm(0x290, 7, 1);
+  long pageSize = sysconf(_SC_PAGESIZE);
+  void *page = mmap(nullptr, static_cast<std::size_t>(pageSize), PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (page == MAP_FAILED)
+    return 70;
+  auto *code = static_cast<std::uint8_t *>(page);
+  int n = 0;
+  for (; n < count; n++)
+    code[n] = static_cast<std::uint8_t>(std::strtoul(hex[n], nullptr, 16));
+  code[n] = 0xC3;  // ret, should the runner ever answer it
+  mprotect(page, static_cast<std::size_t>(pageSize), PROT_READ | PROT_EXEC);
+  static std::uint8_t buffer[16];
+  std::printf("pid %d at %p\n", static_cast<int>(getpid()), page);
+  std::fflush(stdout);
+  // Below the red zone, so that the call's return address overwrites
+  // nothing of this function's.
+  asm volatile("sub $128, %%rsp\n\tcall *%0\n\tadd $128, %%rsp"
+               :
+               : "r"(page), "d"(0x296), "c"(1), "D"(buffer), "S"(buffer), "a"(0)
+               : "memory", "cc");
+  std::printf("answered\n");
+  return 0;
+}
+
 volatile sig_atomic_t g_usr1 = 0;
 
 } // namespace
@@ -258,13 +290,8 @@ int main(int argc, char **argv)
     *static_cast<volatile int *>(nullptr) = 1;
     return 0;
   }
-  if (mode == "wide") {
-    ioperm(0x290, 7, 1);
-    unsigned v;
-    asm volatile("inl %%dx, %%eax" : "=a"(v) : "d"(0x296));
-    std::printf("wide 0x%x\n", v);
-    return 0;
-  }
+  if (mode == "bytes" && argc > 2)
+    return RunBytes(argc - 2, argv + 2);
   if (mode == "signal" && argc == 3) {
     kill(getpid(), static_cast<int>(Number(argv[2])));
     pause();

@@ -51,9 +51,30 @@ run --scenario "$work/board.scn" -- "$helper" segv
 check "real segfault: status" "$rc" 139
 check "real segfault: ports answered before it" "$out" "read 0x28"
 
-run --scenario "$work/board.scn" -- "$helper" wide
-check "in eax,dx: SIGSEGV delivered" "$rc" 139
-check "in eax,dx: said so" "$(grep -c 'is not byte-wide' <<<"$err")" 1
+# Port instructions the runner does not answer: named with their place and
+# bytes, then the program gets its SIGSEGV (never silently).
+while IFS='|' read -r bytes name; do
+  run --scenario "$work/board.scn" --trace "$work/trace" -- "$helper" bytes $bytes
+  read -r _ pid _ at <<<"$out"
+  where="process $pid thread $pid: port instruction $name ($bytes) at $at is not emulated"
+  check "$name: SIGSEGV delivered" "$rc" 139
+  check "$name: said so" "$err" "chipsim: $where; the program gets SIGSEGV"
+  check "$name: noted in the trace" "$(grep '^# process' "$work/trace")" "# $where, SIGSEGV delivered"
+done <<'CASES'
+ed|in eax,dx
+66 ed|in ax,dx
+48 ed|in eax,dx
+ef|out dx,eax
+66 ef|out dx,ax
+e5 96|in eax,0x96
+66 e7 80|out 0x80,ax
+6c|insb
+66 6d|insw
+6f|outsd
+f3 6c|rep insb
+f3 66 6f|rep outsw
+f3 ec|rep in al,dx
+CASES
 
 run -- "$work/no-such-program"
 check "missing program: status" "$rc" 127

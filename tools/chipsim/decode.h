@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace chipsim {
 
@@ -21,5 +22,19 @@ struct PortInstruction {
 // are skipped. Anything else, the word and dword forms and the string forms
 // included, gives nullopt.
 std::optional<PortInstruction> DecodePortInstruction(const std::uint8_t *code, std::size_t size);
+
+// Names any other port instruction at the start of code[0..size), which the
+// runner cannot answer: the word and dword forms of in/out (with or without
+// an operand-size or REX prefix) and the string forms ins/outs, with or
+// without rep. length counts its bytes, prefixes and imm8 included; name is
+// in the processor manual's terms, "in ax,dx" or "rep outsb". nullopt for
+// anything that is not a port instruction, and for the forms
+// DecodePortInstruction takes.
+struct UnemulatedPortInstruction {
+  std::string name;
+  std::size_t length;
+};
+std::optional<UnemulatedPortInstruction> DescribeUnemulatedPortInstruction(const std::uint8_t *code,
+                                                                          std::size_t size);
 
 } // namespace chipsim

@@ -322,11 +322,21 @@ bool Tracer::emulatePortInstruction(pid_t tid)
   }
   auto insn = DecodePortInstruction(code, static_cast<std::size_t>(got));
   if (!insn) {
-    if (code[0] == 0xE5 || code[0] == 0xE7 || code[0] == 0xED || code[0] == 0xEF ||
-        (code[0] >= 0x6C && code[0] <= 0x6F)) {
-      std::fprintf(stderr, "chipsim: task %d: port instruction %02x at %#llx is not byte-wide; "
-                   "the program gets its SIGSEGV\n", static_cast<int>(tid), code[0], regs.rip);
-      trace_.note("task " + std::to_string(tid) + ": unemulated port instruction, SIGSEGV delivered");
+    // One the model cannot answer: said with its place and bytes, so that a
+    // program that dies of it is not taken for one that crashed by itself.
+    if (auto other = DescribeUnemulatedPortInstruction(code, static_cast<std::size_t>(got))) {
+      std::string bytes;
+      for (std::size_t i = 0; i < other->length; i++) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, i ? " %02x" : "%02x", code[i]);
+        bytes += hex;
+      }
+      char where[160];
+      std::snprintf(where, sizeof where, "process %d thread %d: port instruction %s (%s) at %#llx is not emulated",
+                    static_cast<int>(processOf(tid)), static_cast<int>(tid), other->name.c_str(), bytes.c_str(),
+                    static_cast<unsigned long long>(regs.rip));
+      std::fprintf(stderr, "chipsim: %s; the program gets SIGSEGV\n", where);
+      trace_.note(std::string(where) + ", SIGSEGV delivered");
     }
     return false;
   }
