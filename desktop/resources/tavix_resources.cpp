@@ -9,14 +9,13 @@
 namespace {
 
 const char DIALOG_FONT[] = "8.Helv";
-const USHORT CP850 = 850;
 
 const ULONG LABEL = SS_TEXT | DT_LEFT | DT_VCENTER | WS_VISIBLE | WS_GROUP;
 const ULONG VALUE = SS_TEXT | DT_RIGHT | DT_VCENTER | WS_VISIBLE | WS_GROUP;
 const ULONG GROUP = SS_GROUPBOX | WS_VISIBLE | WS_GROUP;
 const ULONG BLUE = 0x0000FF;  // readings are drawn in blue
 
-const ULONG DIALOG_STYLE = WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER | FS_NOBYTEALIGN;
+const ULONG DIALOG_STYLE = WS_VISIBLE | FS_DLGBORDER;
 
 // Order is tab order and radio-group order; keep it.
 const PmControlTemplate MAIN_CONTROLS[] = {
@@ -79,12 +78,10 @@ const PmControlTemplate ABOUT_CONTROLS[] = {
 };
 
 const PmDialogTemplate DIALOGS[] = {
-    {IDD_MAIN, "LM78 monitor", 60, 101, 120, 67, FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_ICON,
-     DIALOG_STYLE | FS_TASKLIST, DIALOG_FONT, CP850, MAIN_CONTROLS},
-    {IDD_SETUP, "Setup", 89, 106, 131, 50, FCF_TITLEBAR | FCF_SYSMENU, DIALOG_STYLE, DIALOG_FONT, CP850,
-     SETUP_CONTROLS},
-    {IDD_ABOUT, "About", 40, 70, 150, 75, FCF_TITLEBAR | FCF_SYSMENU, DIALOG_STYLE, DIALOG_FONT, CP850,
-     ABOUT_CONTROLS},
+    {IDD_MAIN, "LM78 monitor", 60, 101, 120, 67, FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON, DIALOG_STYLE,
+     DIALOG_FONT, MAIN_CONTROLS},
+    {IDD_SETUP, "Setup", 89, 106, 131, 50, FCF_TITLEBAR | FCF_SYSMENU, DIALOG_STYLE, DIALOG_FONT, SETUP_CONTROLS},
+    {IDD_ABOUT, "About", 40, 70, 150, 75, FCF_TITLEBAR | FCF_SYSMENU, DIALOG_STYLE, DIALOG_FONT, ABOUT_CONTROLS},
 };
 
 const PmMenuItemTemplate MAIN_MENU_ITEMS[] = {
@@ -96,7 +93,7 @@ const PmMenuItemTemplate MAIN_MENU_ITEMS[] = {
     {MIS_TEXT, 0, IDM_EXIT, "E~xit\tF3"},
 };
 
-const PmMenuTemplate MENUS[] = {{IDR_MAIN, CP850, MAIN_MENU_ITEMS}};
+const PmMenuTemplate MENUS[] = {{IDR_MAIN, MAIN_MENU_ITEMS}};
 
 const PmAccelTemplate MAIN_KEYS[] = {
     {AF_CHAR | AF_CONTROL, 'a', IDM_ONTOP},
@@ -104,7 +101,7 @@ const PmAccelTemplate MAIN_KEYS[] = {
     {AF_VIRTUALKEY, VK_F3, IDM_EXIT},
 };
 
-const PmAccelTableTemplate ACCEL_TABLES[] = {{IDR_MAIN, CP850, MAIN_KEYS}};
+const PmAccelTableTemplate ACCEL_TABLES[] = {{IDR_MAIN, MAIN_KEYS}};
 
 #include "tavix_icon.xpm"
 

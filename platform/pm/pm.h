@@ -37,7 +37,6 @@ typedef LHANDLE HINI;      // profile
 const LHANDLE NULLHANDLE = 0;
 const HWND HWND_DESKTOP = 1;
 const HWND HWND_TOP = 3;        // WinSetWindowPos: in front of all others
-const HWND HWND_BOTTOM = 4;
 const HINI HINI_USERPROFILE = 0xFFFFFFFF;
 
 // Message parameters and results: 32 bits, often two 16-bit halves
@@ -101,7 +100,6 @@ typedef MRESULT (*PFNWP)(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 //   MM_QUERYITEMATTR mp1 as above, mp2 MPFROMSHORT(mask): result the item's
 //                   attributes under the mask.
 
-const ULONG WM_NULL = 0x0000;
 const ULONG WM_INITDLG = 0x0010;
 const ULONG WM_TIMER = 0x0011;
 const ULONG WM_ACTIVATE = 0x0012;
@@ -150,7 +148,6 @@ const ULONG TF_MOVE = 0x000F;
 const ULONG FID_SYSMENU = 0x8002;
 const ULONG FID_TITLEBAR = 0x8003;
 const ULONG FID_MINMAX = 0x8004;
-const ULONG FID_CLIENT = 0x8008;
 
 // WinSetWindowPos / SWP.fl.
 const ULONG SWP_SIZE = 0x0001;
@@ -169,7 +166,8 @@ struct SWP {
   HWND hwnd;
 };
 
-// WinPopupMenu flags.
+// WinPopupMenu flags. FLTK keeps every pop-up on the screen and lets either
+// mouse button and the keyboard choose, so all of them are always in effect.
 const ULONG PU_HCONSTRAIN = 0x0001;
 const ULONG PU_VCONSTRAIN = 0x0002;
 const ULONG PU_MOUSEBUTTON1 = 0x0004;
@@ -179,7 +177,6 @@ const ULONG PU_KEYBOARD = 0x0010;
 // WinMessageBox styles and result.
 const ULONG MB_OK = 0x0000;
 const ULONG MB_ERROR = 0x0100;
-const ULONG MB_INFORMATION = 0x0200;
 const ULONG MBID_OK = 1;
 
 // --------------------------------------------------------------- operations

@@ -232,9 +232,9 @@ int TitleBarHeight(const PmFontMetrics &m)
   return fl_height() + look::TITLE_BAR_PADDING;
 }
 
-HWND AddFrameControls(Object *f, ULONG frameControls, const char *title, const PmFontMetrics &m)
+void AddFrameControls(Object *f, ULONG frameControls, const char *title, const PmFontMetrics &m)
 {
-  if (!(frameControls & FCF_TITLEBAR)) return NULLHANDLE;
+  if (!(frameControls & FCF_TITLEBAR)) return;
   int th = TitleBarHeight(m);
   auto add = [&](ULONG id, Fl_Widget *w) {
     Object *o = NewObject(Kind::FrameControl);
@@ -254,7 +254,6 @@ HWND AddFrameControls(Object *f, ULONG frameControls, const char *title, const P
   Object *bar = Find(f->titlebar, Kind::FrameControl);
   bar->text = title ? title : "";
   ApplyText(bar);
-  return f->titlebar;
 }
 
 void Layout(Object *f)

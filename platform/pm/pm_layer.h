@@ -105,9 +105,6 @@ Object *Find(LHANDLE h, Kind kind);
 // A frame, control or frame control.
 Object *FindWindow(HWND h);
 void EraseObject(LHANDLE h);
-// Every frame, in handle order.
-std::vector<HWND> Frames();
-void ForgetAllObjects();
 
 // ---------------------------------------------------------- message handlers
 //
@@ -177,7 +174,9 @@ PmFontMetrics DialogFont(const char *font);
 void DestroyFrame(Object *frame);
 
 // pm_frame.cpp
-HWND AddFrameControls(Object *frame, ULONG frameControls, const char *title, const PmFontMetrics &m);
+// The title bar and, as the template asks (FCF_*), the system menu and the
+// minimize button.
+void AddFrameControls(Object *frame, ULONG frameControls, const char *title, const PmFontMetrics &m);
 int TitleBarHeight(const PmFontMetrics &m);
 // Places the frame controls and controls after a change of size.
 void Layout(Object *frame);

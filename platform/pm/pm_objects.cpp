@@ -19,6 +19,15 @@ namespace {
 std::map<LHANDLE, std::unique_ptr<Object>> objects;
 LHANDLE nextHandle = 0x100;
 
+// Every frame, in handle order.
+std::vector<HWND> Frames()
+{
+  std::vector<HWND> frames;
+  for (auto &[h, o] : objects)
+    if (o->kind == Kind::Frame) frames.push_back(h);
+  return frames;
+}
+
 }  // namespace
 
 StandIns standIns;
@@ -52,19 +61,6 @@ Object *FindWindow(HWND h)
 void EraseObject(LHANDLE h)
 {
   objects.erase(h);
-}
-
-std::vector<HWND> Frames()
-{
-  std::vector<HWND> frames;
-  for (auto &[h, o] : objects)
-    if (o->kind == Kind::Frame) frames.push_back(h);
-  return frames;
-}
-
-void ForgetAllObjects()
-{
-  objects.clear();
 }
 
 MRESULT Answer(std::span<const MessageHandler> table, Object *o, ULONG msg, MPARAM mp1, MPARAM mp2)
@@ -115,7 +111,7 @@ BOOL WinTerminate(HAB hab)
   for (HWND h : Frames())
     if (Object *f = Find(h, Kind::Frame)) DestroyFrame(f);
   StopAllTimers();
-  ForgetAllObjects();
+  objects.clear();
   InstallEventRouting();
   return TRUE;
 }

@@ -12,21 +12,16 @@
 
 const ULONG WS_VISIBLE = 0x80000000;
 const ULONG WS_DISABLED = 0x40000000;
-const ULONG WS_CLIPSIBLINGS = 0x10000000;
-const ULONG WS_SAVEBITS = 0x04000000;
 const ULONG WS_GROUP = 0x00010000;   // first control of a group
 const ULONG WS_TABSTOP = 0x00020000; // reached with the Tab key
 
-// Frame styles.
+// Frame styles: every dialog of this layer has the raised dialog border.
 const ULONG FS_DLGBORDER = 0x00000080;
-const ULONG FS_NOBYTEALIGN = 0x00000004;
-const ULONG FS_TASKLIST = 0x00000800;
 
 // Frame controls a dialog asks for.
 const ULONG FCF_TITLEBAR = 0x00000001;
 const ULONG FCF_SYSMENU = 0x00000002;
 const ULONG FCF_MINBUTTON = 0x00000010;
-const ULONG FCF_ICON = 0x00004000;
 
 // Static controls: the kind in the low byte, text alignment above it.
 const ULONG SS_TEXT = 0x0001;
@@ -38,21 +33,20 @@ const ULONG DT_CENTER = 0x0100;
 const ULONG DT_RIGHT = 0x0200;
 const ULONG DT_VCENTER = 0x0400;
 
-// Buttons: the kind in the low nibble.
+// Buttons: the kind in the low nibble. An automatic radio button clears the
+// others of its group when it is clicked.
 const ULONG BS_PUSHBUTTON = 0x0000;
-const ULONG BS_CHECKBOX = 0x0001;
-const ULONG BS_AUTOCHECKBOX = 0x0002;
 const ULONG BS_RADIOBUTTON = 0x0003;
 const ULONG BS_AUTORADIOBUTTON = 0x0004;
 const ULONG BS_KINDMASK = 0x000F;
 const ULONG BS_DEFAULT = 0x0400;  // Enter presses it
 
-// Sliders.
+// Sliders: horizontal, arm at the left for 0, one scale (what the zero bits
+// name); the arm snaps to the nearest increment when let go if asked.
 const ULONG SLS_HORIZONTAL = 0x0000;
 const ULONG SLS_CENTER = 0x0000;
 const ULONG SLS_HOMELEFT = 0x0000;
 const ULONG SLS_PRIMARYSCALE1 = 0x0000;
-const ULONG SLS_BUTTONSLEFT = 0x0010;  // arrow buttons; not drawn by this layer
 const ULONG SLS_SNAPTOINCREMENT = 0x0100;
 
 // Menu item styles.
@@ -92,7 +86,6 @@ struct PmDialogTemplate {
   ULONG frameControls;  // FCF_*
   ULONG style;  // WS_*, FS_*
   const char *font;  // PP_FONTNAMESIZE, "points.face"
-  USHORT codepage;
   std::span<const PmControlTemplate> controls;  // in tab and group order
 };
 
@@ -105,7 +98,6 @@ struct PmMenuItemTemplate {
 
 struct PmMenuTemplate {
   ULONG id;
-  USHORT codepage;
   std::span<const PmMenuItemTemplate> items;
 };
 
@@ -117,7 +109,6 @@ struct PmAccelTemplate {
 
 struct PmAccelTableTemplate {
   ULONG id;
-  USHORT codepage;
   std::span<const PmAccelTemplate> keys;
 };
 

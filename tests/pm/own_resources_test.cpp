@@ -31,9 +31,8 @@ const PmControlTemplate RADIO_CONTROLS[] = {
     {PmClass::Button, RADIO | WS_GROUP, 31, "c1", 46, 10, 30, 8},
 };
 const PmDialogTemplate DIALOGS[] = {
-    {100, "Bare", 10, 10, 50, 20, 0, WS_VISIBLE | FS_DLGBORDER, "8.Helv", 850, BARE_CONTROLS},
-    {101, "Radios", 20, 30, 90, 45, FCF_TITLEBAR | FCF_SYSMENU, WS_VISIBLE | FS_DLGBORDER, "8.Helv", 850,
-     RADIO_CONTROLS},
+    {100, "Bare", 10, 10, 50, 20, 0, WS_VISIBLE | FS_DLGBORDER, "8.Helv", BARE_CONTROLS},
+    {101, "Radios", 20, 30, 90, 45, FCF_TITLEBAR | FCF_SYSMENU, WS_VISIBLE | FS_DLGBORDER, "8.Helv", RADIO_CONTROLS},
 };
 const PmResources RESOURCES = {DIALOGS, {}, {}, {}};
 
