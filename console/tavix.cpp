@@ -3,6 +3,8 @@
 #include "chip.h"
 #include "console_out.h"
 #include "convert.h"
+#include "machine_out.h"
+#include "options.h"
 #include "version.h"
 
 // The report's lines, in report order.
@@ -39,13 +41,24 @@ static void PrintFan(const char *label, unsigned count, int divisor)
   ConsolePrintf("%s\t%d\tRPM\n", label, rpm);
 }
 
-int main()
+int main(int argc, char *argv[])
 {
-  // First of all, while the process may still be privileged: the port
-  // request, which also gives up every privilege. Only then the locale,
-  // which reads environment variables and files. A refusal is reported on
-  // stderr before the banner, in a terminal and in one pipe alike.
-  RequestPortAccess();
+  // The command line before anything else: reading it looks at argv only
+  // (no environment, no file, no port), so a bad one ends the program
+  // before the port request.
+  TavixOptions options;
+  int status = ParseOptions(argc, argv, &options);
+  if (status >= 0)
+    return status;
+
+  // Then, while the process may still be privileged: the port request,
+  // which also gives up every privilege. Only then the locale, which reads
+  // environment variables and files. A refusal is reported on stderr before
+  // the banner, in a terminal and in one pipe alike.
+  int access = RequestPortAccess();
+  if (options.format != FORMAT_REPORT)
+    return MachineReport(&options, access == 0);
+
   ConsoleOpen();
   ConsolePrintf("LMxx/Winbond W83782d monitor\nVersion %s (%s)\n\n", TAVIX_VERSION, TAVIX_VERSION_DATE);
   if (!ProbeChip()) {

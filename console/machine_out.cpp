@@ -1,0 +1,33 @@
+#include "machine_out.h"
+
+#include "json_out.h"
+#include "metrics_out.h"
+#include "output_file.h"
+#include "sensor_pass.h"
+
+#include <cerrno>
+#include <cstdio>
+
+// The port layer has said why on stderr already; scripts get it in the
+// JSON as well.
+static const char ACCESS_DENIED[] = "no access to I/O ports 0x290-0x296";
+
+int MachineReport(const TavixOptions *options, bool accessGranted)
+{
+  SensorPass pass;
+  ReadSensorPass(&pass);
+
+  static OutText text;
+  OutClear(&text);
+  if (options->format == FORMAT_JSON)
+    FormatJson(&text, &pass, accessGranted ? nullptr : ACCESS_DENIED);
+  else
+    FormatMetrics(&text, &pass);
+  if (text.overflow) {
+    fprintf(stderr, "%s: output too long\n", program_invocation_short_name);
+    return EXIT_NO_CHIP;
+  }
+  if (!WriteOutput(options->outputPath, text.data, text.length))
+    return EXIT_NO_CHIP;
+  return pass.present ? 0 : EXIT_NO_CHIP;
+}
