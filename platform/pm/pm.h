@@ -8,7 +8,8 @@
 // on the screen and inside a window. Texts handed to the layer are code page
 // 850 and are shown converted to Unicode.
 //
-// Everything runs on the one thread that called WinInitialize.
+// Everything runs on the one thread that called WinInitialize. The layer's
+// inside: start reading at pm_layer.h.
 #pragma once
 
 #include <cstdint>
