@@ -163,7 +163,7 @@ public:
     box(FL_FLAT_BOX);
   }
   int ArmWidth() const { return std::max(look::SLIDER_ARM_MIN_W, h() * 2 / 3); }
-  int Travel() const { return std::max(1, w() - ArmWidth() - 2); }
+  int Travel() const { return std::max(1, w() - ArmWidth() - 2 * look::SLIDER_INSET); }
   int Arm() const { return arm_; }
   int Increments() const { return increments_; }
   int PixelOf(int increment) const { return increment * Travel() / (increments_ - 1); }
@@ -185,7 +185,7 @@ public:
   {
     draw_box(FL_FLAT_BOX, color());
     int aw = ArmWidth();
-    int left = x() + 1 + aw / 2;
+    int left = x() + look::SLIDER_INSET + aw / 2;
     int mid = y() + h() / 2;
     int shaft = look::SLIDER_SHAFT_H;
     fl_draw_box(FL_DOWN_BOX, left, mid - shaft / 2, Travel() + 1, shaft, FL_BACKGROUND2_COLOR);
@@ -194,7 +194,7 @@ public:
       int tx = left + PixelOf(i);
       fl_yxline(tx, y() + h() - look::SLIDER_TICK_LENGTH, y() + h() - 1);
     }
-    int ax = x() + 1 + arm_;
+    int ax = x() + look::SLIDER_INSET + arm_;
     // The arm leaves a pixel above, and the tick marks and a pixel below.
     int armH = h() - look::SLIDER_TICK_LENGTH - 2;
     fl_draw_box(FL_UP_BOX, ax, y() + 1, aw, armH, FL_BACKGROUND_COLOR);
@@ -205,7 +205,7 @@ public:
     switch (event) {
     case FL_PUSH: {
       if (Fl::visible_focus()) Fl::focus(this);
-      int ax = x() + 1 + arm_;
+      int ax = x() + look::SLIDER_INSET + arm_;
       int ex = Fl::event_x();
       // A press beside the arm brings the arm's middle under the pointer.
       grab_ = (ex >= ax && ex < ax + ArmWidth()) ? ex - ax : ArmWidth() / 2;
@@ -240,7 +240,7 @@ public:
 private:
   void Drag()
   {
-    if (SetArm(Fl::event_x() - x() - 1 - grab_)) SliderNotify(control_, SLN_SLIDERTRACK, arm_);
+    if (SetArm(Fl::event_x() - x() - look::SLIDER_INSET - grab_)) SliderNotify(control_, SLN_SLIDERTRACK, arm_);
   }
   HWND control_;
   int increments_;
@@ -328,7 +328,7 @@ int SliderArm(Object *c)
 int SliderArmStartMiddle(Object *c)
 {
   Slider *s = SliderOf(c);
-  return s ? s->x() + 1 + s->ArmWidth() / 2 : 0;
+  return s ? s->x() + look::SLIDER_INSET + s->ArmWidth() / 2 : 0;
 }
 
 void ApplyText(Object *c)

@@ -1,4 +1,4 @@
-// Start reading the window layer here, then pm_objects.cpp (WinSendMsg) and pm_dialogs.cpp (a dialog's life).
+// Start reading the window layer here; then pm_objects.cpp (WinSendMsg) and pm_dialogs.cpp.
 //
 // Shared inside the window layer: the object table every handle points
 // into, the handler of each kind of object, the one coordinate flip, and the

@@ -64,8 +64,10 @@ inline constexpr double DIALOG_UNIT_Y_DIVISOR = 8;
 inline constexpr int GROUP_TITLE_MIN_INSET = 4;
 inline constexpr int GROUP_TITLE_RIGHT_GAP = 4;
 
-// Slider: the arm is two thirds of the slider's height, at least the
-// minimum wide; the shaft is this many pixels high; the tick marks this long.
+// Slider: the arm travels this far in from either end; it is two thirds of
+// the slider's height, at least the minimum wide; the shaft is this many
+// pixels high; the tick marks this long.
+inline constexpr int SLIDER_INSET = 1;
 inline constexpr int SLIDER_ARM_MIN_W = 6;
 inline constexpr int SLIDER_SHAFT_H = 5;
 inline constexpr int SLIDER_TICK_LENGTH = 3;
