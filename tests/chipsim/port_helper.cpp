@@ -8,6 +8,8 @@
 //   port_helper int80            the access requests as 32-bit calls
 //   port_helper tiocsti          types a newline into its terminal
 //   port_helper reach PID        tries each way into process PID, outside chipsim
+//   port_helper tick             its pid, then a register read and a line every
+//                                millisecond or so, for 20 seconds at most
 //   port_helper segv             port accesses, then a real segfault
 //   port_helper bytes HEX...     runs the instruction of those bytes: an
 //                                unemulated port instruction, as a rule
@@ -253,6 +255,20 @@ int RunBytes(int count, char **hex)
   return 0;
 }
 
+int Tick()
+{
+  ioperm(0x290, 7, 1);
+  std::printf("pid %d\n", static_cast<int>(getpid()));
+  std::fflush(stdout);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (unsigned n = 0; std::chrono::steady_clock::now() < end; n++) {
+    std::printf("%u 0x%02x\n", n, ReadReg(0x27));
+    std::fflush(stdout);
+    usleep(1000);
+  }
+  return 1;
+}
+
 volatile sig_atomic_t g_usr1 = 0;
 
 } // namespace
@@ -270,6 +286,8 @@ int main(int argc, char **argv)
   }
   if (mode == "shared")
     return Shared();
+  if (mode == "tick")
+    return Tick();
   if (mode == "int80")
     return Int80Calls();
   if (mode == "tiocsti") {

@@ -254,5 +254,41 @@ check "live change: FIFO and broken scenario reported" "$(cat "$work/live.err")"
 $broken_line"
 check "live change: reloads noted in the trace" "$(grep -c '^# scenario reloaded' "$work/live.trace")" 2
 
+# --- job control: kill -STOP stops the program (the first process, or one
+# it started) until kill -CONT, as without the runner
+state() { awk '/^State:/ {print $2}' "/proc/$1/status" 2>/dev/null; }
+lines() { wc -l <"$work/tick.out"; }
+wait_for() {  # COMMAND...: until it succeeds (10 s at most)
+  local end=$((SECONDS + 10))
+  until "$@"; do
+    ((SECONDS >= end)) && return 1
+    sleep 0.02
+  done
+}
+stopped() { [[ "$(state "$1")" == [tT] ]]; }
+grown() { (($(lines) > $1)); }
+while IFS='|' read -r name command; do
+  : >"$work/tick.out"
+  "$chipsim" --scenario "$work/board.scn" -- sh -c "$command" >"$work/tick.out" 2>/dev/null &
+  bg=$!
+  wait_for grown 1
+  pid=$(awk 'NR == 1 {print $2}' "$work/tick.out")
+  kill -STOP "$pid"
+  wait_for stopped "$pid"
+  before=$(lines)
+  sleep 0.3
+  check "job control ($name): no line while stopped" "$(lines)" "$before"
+  check "job control ($name): stays stopped" "$(stopped "$pid" && echo yes)" yes
+  kill -CONT "$pid"
+  wait_for grown "$before"
+  check "job control ($name): going on after SIGCONT" "$(grown "$before" && echo yes)" yes
+  kill -TERM "$pid"
+  wait "$bg"
+  bg=""
+done <<CASES
+the program itself|exec $helper tick
+a process it started|$helper tick & wait
+CASES
+
 echo "$passed passed, $failed failed"
 ((failed == 0))

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,6 @@
 #include <linux/seccomp.h>
 #include <map>
 #include <sched.h>
-#include <set>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
@@ -72,12 +72,17 @@ void DropCapabilities()
     ChildFail("capset", 125);
 }
 
-[[noreturn]] void StartChild(const RunOptions &options)
+// The program's side of the fork: waits on `go` until the runner has
+// attached to it, then seals itself and runs the program.
+[[noreturn]] void StartChild(const RunOptions &options, int go)
 {
-  if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
-    ChildFail("PTRACE_TRACEME", 125);
-  // Wait for the tracer to set its options before anything else happens.
-  raise(SIGSTOP);
+  char byte;
+  ssize_t got;
+  while ((got = read(go, &byte, 1)) < 0 && errno == EINTR) {
+  }
+  if (got != 1)
+    _exit(125);  // the runner is gone: never run the program untraced
+  close(go);
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
     ChildFail("PR_SET_NO_NEW_PRIVS", 125);
   DropCapabilities();
@@ -229,8 +234,6 @@ private:
   ChipModel &chip_;
   TraceLog &trace_;
   ScenarioWatch &watch_;
-  std::set<pid_t> seen_;          // every traced task that has stopped at least once
-  std::set<pid_t> awaitingStop_;  // new tasks whose first SIGSTOP is still to come
   std::map<pid_t, pid_t> process_; // thread id -> its process (thread group) id, as far as asked
 };
 
@@ -355,41 +358,32 @@ bool Tracer::emulatePortInstruction(pid_t tid)
   return ptrace(PTRACE_SETREGS, tid, nullptr, &regs) == 0;
 }
 
+// Attached with PTRACE_SEIZE, and so are the tasks the program starts:
+// a new task's first stop, a group-stop and the end of one come as
+// PTRACE_EVENT_STOP, every other stop is an event or a signal on its way.
 void Tracer::onStop(pid_t tid, int status)
 {
   int signal = WSTOPSIG(status);
   int event = status >> 16;
 
-  if (!seen_.count(tid)) {
-    seen_.insert(tid);
-    if (signal == SIGSTOP && event == 0) {
-      // A new thread or child reporting for tracing before its parent's event.
-      resume(tid, 0);
-      return;
+  if (event == PTRACE_EVENT_STOP) {
+    if (signal == SIGSTOP || signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU) {
+      // Group-stop (kill -STOP, Ctrl+Z): the task stays stopped, as without
+      // the runner, until SIGCONT; PTRACE_CONT would let it run on.
+      ptrace(PTRACE_LISTEN, tid, nullptr, nullptr);
+    } else {
+      resume(tid, 0);  // a new task, or a group-stop that has ended
     }
-  } else if (signal == SIGSTOP && event == 0 && awaitingStop_.erase(tid)) {
-    resume(tid, 0);
     return;
   }
 
   if (signal == SIGTRAP && event != 0) {
-    if (event == PTRACE_EVENT_CLONE || event == PTRACE_EVENT_FORK || event == PTRACE_EVENT_VFORK) {
-      unsigned long child = 0;
-      if (ptrace(PTRACE_GETEVENTMSG, tid, nullptr, &child) == 0) {
-        pid_t c = static_cast<pid_t>(child);
-        if (!seen_.count(c)) {
-          seen_.insert(c);
-          awaitingStop_.insert(c);
-        }
-      }
-    } else if (event == PTRACE_EVENT_EXEC) {
+    if (event == PTRACE_EVENT_EXEC) {
       // A thread other than the first that runs execve takes over the
       // process's id; its own id is gone without an exit of its own.
       unsigned long former = 0;
-      if (ptrace(PTRACE_GETEVENTMSG, tid, nullptr, &former) == 0 && static_cast<pid_t>(former) != tid) {
-        seen_.erase(static_cast<pid_t>(former));
+      if (ptrace(PTRACE_GETEVENTMSG, tid, nullptr, &former) == 0 && static_cast<pid_t>(former) != tid)
         process_.erase(static_cast<pid_t>(former));
-      }
     } else if (event == PTRACE_EVENT_SECCOMP) {
       answerRequest(tid);
     }
@@ -410,7 +404,6 @@ void Tracer::onStop(pid_t tid, int status)
 
 int Tracer::run(pid_t leader)
 {
-  seen_.insert(leader);
   int result = 0;
   for (;;) {
     int status;
@@ -424,8 +417,6 @@ int Tracer::run(pid_t leader)
       onStop(tid, status);
       continue;
     }
-    seen_.erase(tid);
-    awaitingStop_.erase(tid);
     process_.erase(tid);
     if (tid != leader)
       continue;
@@ -478,32 +469,39 @@ int Run(const RunOptions &options)
 
   StayOnThisProcessor();
   std::fflush(nullptr);
+  int go[2];
+  if (pipe2(go, O_CLOEXEC) != 0) {
+    std::perror("chipsim: pipe");
+    return 125;
+  }
   pid_t child = fork();
   if (child < 0) {
     std::perror("chipsim: fork");
     return 125;
   }
-  if (child == 0)
-    StartChild(options);
-
-  int status;
-  if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status) || WSTOPSIG(status) != SIGSTOP) {
-    std::fprintf(stderr, "chipsim: the program did not stop for tracing\n");
-    kill(child, SIGKILL);
-    return 125;
+  if (child == 0) {
+    close(go[1]);
+    StartChild(options, go[0]);
   }
+  close(go[0]);
   long traceOptions = PTRACE_O_TRACECLONE | PTRACE_O_TRACEFORK | PTRACE_O_TRACEVFORK | PTRACE_O_TRACEEXEC |
                       PTRACE_O_TRACESECCOMP | PTRACE_O_EXITKILL;
-  if (ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void *>(traceOptions)) != 0) {
-    std::perror("chipsim: PTRACE_SETOPTIONS");
+  if (ptrace(PTRACE_SEIZE, child, nullptr, reinterpret_cast<void *>(traceOptions)) != 0) {
+    std::perror("chipsim: PTRACE_SEIZE");
     kill(child, SIGKILL);
     return 125;
   }
+  // Attached: the program may go on.
+  if (write(go[1], "", 1) != 1) {
+    std::perror("chipsim: starting the program");
+    kill(child, SIGKILL);
+    return 125;
+  }
+  close(go[1]);
   // Ctrl-C and Ctrl-\ reach the program from the terminal; the runner stays
   // until the program has dealt with them.
   signal(SIGINT, SIG_IGN);
   signal(SIGQUIT, SIG_IGN);
-  ptrace(PTRACE_CONT, child, nullptr, nullptr);
 
   Tracer tracer(chip, trace, watch);
   return tracer.run(child);
