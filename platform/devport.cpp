@@ -1,6 +1,17 @@
 #include "devport.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+int DevPortOpen(const char *path)
+{
+  int fd = open(path, O_RDWR | O_CLOEXEC);
+  if (fd < 0 || fd > STDERR_FILENO)
+    return fd;
+  int high = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  close(fd);
+  return high;
+}
 
 bool DevPortAllowed(const DevPortRange &range, unsigned short port)
 {

@@ -11,6 +11,12 @@ struct DevPortRange {
   unsigned short last;
 };
 
+// Opens the port file for reading and writing, on a descriptor above the
+// standard ones: a program started with standard output or error closed
+// would otherwise get /dev/port as descriptor 1 or 2, and every line it
+// prints would go to the ports from 0x00 up. -1 when it cannot be opened.
+int DevPortOpen(const char *path);
+
 // True when `port` lies in the range, both ends included.
 bool DevPortAllowed(const DevPortRange &range, unsigned short port);
 

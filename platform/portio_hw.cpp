@@ -71,7 +71,7 @@ int PortAccessRequest(unsigned short first, unsigned short last)
     int reason = errno;
     // /dev/port is root:kmem 0640 and its open also checks CAP_SYS_RAWIO:
     // only a root or setuid-root start gets this far with it.
-    g_devPort = {open("/dev/port", O_RDWR | O_CLOEXEC), first, last};
+    g_devPort = {DevPortOpen("/dev/port"), first, last};
     if (g_devPort.fd >= 0) {
       g_access = Access::DevPort;
     } else {

@@ -88,3 +88,21 @@ TEST_F(DevPortTest, NoDescriptorReadsAsEmptyBus)
 }
 
 } // namespace
+
+// With standard output closed, the port file must not take its place: the
+// report would then be written into the ports.
+TEST(DevPortOpenTest, NeverTakesAStandardDescriptor)
+{
+  int saved = dup(STDOUT_FILENO);
+  ASSERT_GE(saved, 0);
+  close(STDOUT_FILENO);
+  int fd = DevPortOpen("/dev/null");
+  bool stdoutStillClosed = fcntl(STDOUT_FILENO, F_GETFD) == -1;
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  EXPECT_GT(fd, STDERR_FILENO);
+  EXPECT_TRUE(stdoutStillClosed);
+  EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+  close(fd);
+  EXPECT_EQ(DevPortOpen("/nonexistent/port"), -1);
+}
