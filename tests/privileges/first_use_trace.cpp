@@ -23,6 +23,7 @@
 // its no-access path.
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <sys/ptrace.h>
@@ -116,10 +116,24 @@ std::string Credentials(pid_t tid)
   return out;
 }
 
+// ld.so.cache, or a shared library: a name ending in .so or .so.N[.N...].
 bool LoaderFile(const std::string &path)
 {
-  static const std::regex library(R"(.*\.so(\.[0-9]+)*$)");
-  return path == "/etc/ld.so.cache" || std::regex_match(path, library);
+  if (path == "/etc/ld.so.cache")
+    return true;
+  std::size_t end = path.size();
+  while (end > 0) {
+    std::size_t dot = path.rfind('.', end - 1);
+    if (dot == std::string::npos)
+      return false;
+    std::string part = path.substr(dot + 1, end - dot - 1);
+    if (part == "so")
+      return true;
+    if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    end = dot;
+  }
+  return false;
 }
 
 struct Options {
