@@ -344,8 +344,8 @@ TEST(MachineOutputOptions, PortAccessDenied)
     std::string out = dir.path() + "/out", err = dir.path() + "/err";
     pid_t pid = fork();
     if (pid == 0) {
-      freopen(out.c_str(), "w", stdout);
-      freopen(err.c_str(), "w", stderr);
+      if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
+        _exit(126);
       std::vector<char *> cargv;
       for (auto &a : argv)
         cargv.push_back(const_cast<char *>(a.c_str()));
