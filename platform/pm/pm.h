@@ -263,5 +263,6 @@ BOOL WinRestoreWindowPos(const char *app, const char *key, HWND hwnd);
 // the number copied. FALSE when there is no such entry.
 BOOL PrfQueryProfileData(HINI hini, const char *app, const char *key, PVOID buffer, ULONG *length);
 // Stores the value (replacing an old one). FALSE, with one warning line on
-// standard error, when the profile cannot be written.
+// standard error, when the profile cannot be written; the writes that follow
+// and fail the same way (the other entries of one close) add no line.
 BOOL PrfWriteProfileData(HINI hini, const char *app, const char *key, const void *data, ULONG length);

@@ -1,25 +1,24 @@
 // The user profile: raw binary values under application and key, kept in
-// one small text file.
+// one small text file (the format is described in pm_profile_text.h).
 //
 // FLTK's Fl_Preferences was the first choice, but in FLTK 1.3 it names its
 // file itself (<folder>/<application>.prefs), so it cannot use the exact file
 // that USER_INI names, and it cannot tell how many bytes a stored binary
-// value holds, which the query must report. The file is therefore our own
-// format, one entry a line, values in hexadecimal:
+// value holds, which the query must report. The file is therefore our own.
 //
-//   # tavix user profile
-//   [TAVIX]
-//   Options=05000000
-//
-// Names are kept printable by escaping every byte outside '!'..'~' and the
-// characters "%[]=#" as %XX.
-//
-// Every write reads the current file, changes the one entry and writes a
-// complete new file beside it, which is synced and renamed over the old one,
-// so a crash leaves either the old or the new profile, never a torn one. The
-// read-modify-write runs under an exclusive flock on "<file>.lock", so two
-// programs writing at once keep each other's entries. Readers need no lock:
-// rename is atomic.
+// The file may be shared with other programs and edited by hand, and several
+// of our programs may write it at once. Every write therefore takes an
+// exclusive flock on "<file>.lock" (waiting about a second at most), reads
+// the current file, changes the one entry, keeps every other line as it is,
+// and writes a complete new file beside it (a fresh mkstemp name, the old
+// file's mode), which is synced and renamed over the old one: a crash leaves
+// either the old or the new profile, never a torn one. Readers need no lock:
+// rename is atomic. A symbolic link as the profile is written through to its
+// target. Only a regular file of at most 1 MiB is read, opened without
+// blocking, so a FIFO or a device named as the profile cannot hang us; a file
+// that is no profile at all is kept under another name before a new one is
+// written.
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -27,18 +26,24 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "pm.h"
+#include "pm_profile_text.h"
 
 namespace {
 
-using Section = std::map<std::string, std::string>;
-using Profile = std::map<std::string, Section>;
+// A profile is a few hundred bytes; anything larger is not one.
+constexpr off_t MAX_SIZE = 1 << 20;
+// How long a save waits for another writer to let go of the lock.
+constexpr std::chrono::milliseconds LOCK_WAIT{1000};
 
 std::string ProfilePath()
 {
@@ -59,124 +64,70 @@ std::string ProfilePath()
   return base + "/tavix/profile.ini";
 }
 
-bool Plain(unsigned char c)
-{
-  return c > ' ' && c <= '~' && !std::strchr("%[]=#", c);
-}
+// The file last read or written, as bytes and parsed: a load or a save of
+// several entries parses the file once, not once per entry. The bytes are
+// compared each time (a profile is small); the file's status is not enough,
+// since a file written twice within one clock tick keeps its times.
+struct Snapshot {
+  std::string bytes;
+  PmProfileText text;
+};
+std::optional<Snapshot> last;
 
-std::string EscapeName(const std::string &name)
+struct Contents {
+  enum State { Missing, Good, Unreadable, NotRegular, Failed } state = Missing;
+  int error = 0;                        // Failed: why
+  const char *why = nullptr;            // Unreadable: why
+  struct stat st {};                    // all but Missing and Failed
+  const PmProfileText *text = nullptr;  // Good
+};
+
+Contents Read(const std::string &path, bool followLink)
 {
-  static const char HEX[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : name) {
-    if (Plain(c)) {
-      out += static_cast<char>(c);
+  Contents c;
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+  if (fd < 0) {
+    c.state = errno == ENOENT ? Contents::Missing : Contents::Failed;
+    c.error = errno;
+    return c;
+  }
+  if (fstat(fd, &c.st) != 0) {
+    c.state = Contents::Failed;
+    c.error = errno;
+  } else if (!S_ISREG(c.st.st_mode)) {
+    c.state = Contents::NotRegular;
+  } else if (c.st.st_size > MAX_SIZE) {
+    c.state = Contents::Unreadable;
+  } else {
+    std::string bytes;
+    char buf[16384];
+    ssize_t n = 0;
+    while (bytes.size() <= static_cast<size_t>(MAX_SIZE)) {
+      n = read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      bytes.append(buf, static_cast<size_t>(n));
+    }
+    if (n < 0) {
+      c.state = Contents::Failed;
+      c.error = errno;
+    } else if (bytes.size() > static_cast<size_t>(MAX_SIZE)) {
+      c.state = Contents::Unreadable;  // grew while we read it
+    } else if (last && last->bytes == bytes) {
+      c.state = Contents::Good;
+    } else if (!PmProfileText::Readable(bytes)) {
+      c.state = Contents::Unreadable;
+      c.why = "not a text file";
     } else {
-      out += '%';
-      out += HEX[c >> 4];
-      out += HEX[c & 15];
+      PmProfileText text(bytes);
+      last = Snapshot{std::move(bytes), std::move(text)};
+      c.state = Contents::Good;
     }
   }
-  return out;
-}
-
-int HexDigit(char c)
-{
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-bool HexByte(const std::string &s, size_t at, char &byte)
-{
-  if (at + 1 >= s.size()) return false;
-  int hi = HexDigit(s[at]), lo = HexDigit(s[at + 1]);
-  if (hi < 0 || lo < 0) return false;
-  byte = static_cast<char>(hi * 16 + lo);
-  return true;
-}
-
-bool UnescapeName(const std::string &s, std::string &out)
-{
-  out.clear();
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%') {
-      char byte;
-      if (!HexByte(s, i + 1, byte)) return false;
-      out += byte;
-      i += 2;
-    } else if (Plain(static_cast<unsigned char>(s[i]))) {
-      out += s[i];
-    } else {
-      return false;
-    }
-  }
-  return !out.empty();
-}
-
-// False when the text is not a profile; nothing of it is then used.
-bool Parse(const std::string &text, Profile &profile)
-{
-  Section *section = nullptr;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) return false;  // every line ends in \n
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (line.empty() || line[0] == '#') continue;
-    std::string name;
-    if (line[0] == '[') {
-      if (line.back() != ']' || !UnescapeName(line.substr(1, line.size() - 2), name)) return false;
-      section = &profile[name];
-      continue;
-    }
-    size_t eq = line.find('=');
-    if (!section || eq == std::string::npos || !UnescapeName(line.substr(0, eq), name)) return false;
-    std::string value;
-    for (size_t i = eq + 1; i < line.size(); i += 2) {
-      char byte;
-      if (!HexByte(line, i, byte)) return false;
-      value += byte;
-    }
-    (*section)[name] = value;
-  }
-  return true;
-}
-
-std::string Format(const Profile &profile)
-{
-  static const char HEX[] = "0123456789ABCDEF";
-  std::string out = "# tavix user profile\n";
-  for (const auto &[app, section] : profile) {
-    if (section.empty()) continue;
-    out += '[' + EscapeName(app) + "]\n";
-    for (const auto &[key, value] : section) {
-      out += EscapeName(key) + '=';
-      for (unsigned char c : value) {
-        out += HEX[c >> 4];
-        out += HEX[c & 15];
-      }
-      out += '\n';
-    }
-  }
-  return out;
-}
-
-// A missing, unreadable or damaged file reads as an empty profile.
-Profile Load(const std::string &path)
-{
-  Profile profile;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return profile;
-  std::string text;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  if (c.state == Contents::Unreadable && !c.why) c.why = "larger than 1 MiB";
+  if (c.state == Contents::Good) c.text = &last->text;
   close(fd);
-  if (n < 0 || !Parse(text, profile)) profile.clear();
-  return profile;
+  return c;
 }
 
 bool MakeFolders(const std::string &path)
@@ -186,6 +137,37 @@ bool MakeFolders(const std::string &path)
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
   return true;
+}
+
+std::string Folder(const std::string &path)
+{
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseName(const std::string &path)
+{
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The temporary files of writers that were killed before their rename
+// ("<file>.new.<six letters or digits>", or ".new.<pid>" from older
+// versions). Called under the lock, when no other writer has one open.
+void RemoveLeftovers(const std::string &target)
+{
+  DIR *dir = opendir(Folder(target).c_str());
+  if (!dir) return;
+  std::string prefix = BaseName(target) + ".new.";
+  while (const dirent *e = readdir(dir)) {
+    std::string_view name = e->d_name;
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+    bool temporary = true;
+    for (char c : name.substr(prefix.size()))
+      temporary = temporary && ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+    if (temporary) unlinkat(dirfd(dir), e->d_name, 0);
+  }
+  closedir(dir);
 }
 
 bool WriteAll(int fd, const std::string &text)
@@ -202,31 +184,24 @@ bool WriteAll(int fd, const std::string &text)
   return true;
 }
 
-// Replaces the file with `text` atomically; errno tells why when false.
-bool Replace(const std::string &path, const std::string &text)
+// Replaces the file with `text` atomically, giving it `mode`. errno tells
+// why when false.
+bool Replace(const std::string &target, const std::string &text, mode_t mode)
 {
-  std::string tmp = path + ".new." + std::to_string(getpid());
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  std::string tmp = target + ".new.XXXXXX";
+  int fd = mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, text) && fsync(fd) == 0;
+  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, text) && fsync(fd) == 0 &&
+            rename(tmp.c_str(), target.c_str()) == 0;
   int saved = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (ok && rename(tmp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    saved = errno;
-  }
+  if (!ok) unlink(tmp.c_str());
+  close(fd);
   if (!ok) {
-    unlink(tmp.c_str());
     errno = saved;
     return false;
   }
   // Make the rename itself durable.
-  size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dfd = open(Folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     fsync(dfd);
     close(dfd);
@@ -234,32 +209,124 @@ bool Replace(const std::string &path, const std::string &text)
   return true;
 }
 
-// Read-modify-write of the whole profile under the lock.
+// Gives the file that cannot be read a name of its own beside it; never
+// replaces an earlier one. Empty when that fails.
+std::string MoveAside(const std::string &target)
+{
+  for (int n = 0; n < 100; ++n) {
+    std::string backup = target + ".damaged" + (n ? "." + std::to_string(n) : "");
+    if (link(target.c_str(), backup.c_str()) == 0) return backup;
+    if (errno != EEXIST) break;
+  }
+  return {};
+}
+
+// One line per failure: the entries saved one after another on a close all
+// fail the same way and say so once.
+std::string lastWarning;
+
+void Warn(const std::string &line)
+{
+  if (line == lastWarning) return;
+  lastWarning = line;
+  std::fputs(line.c_str(), stderr);
+}
+
+std::string Warning(const char *what, const std::string &path, const std::string &reason)
+{
+  return std::string(program_invocation_short_name) + ": warning: " + what + " the user profile " + path + ": " +
+         reason + "\n";
+}
+
+// The lock file whose lock did not come free in time: the saves that follow
+// on the same close try it once instead of waiting again.
+std::string gaveUpOn;
+
+// Empty when the lock is ours, else why not.
+std::string TakeLock(int fd, const std::string &lockPath)
+{
+  auto deadline = std::chrono::steady_clock::now() + (gaveUpOn == lockPath ? std::chrono::milliseconds(0) : LOCK_WAIT);
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      gaveUpOn.clear();
+      return {};
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) return std::strerror(errno);
+    if (std::chrono::steady_clock::now() >= deadline) {
+      gaveUpOn = lockPath;
+      return "locked by another program";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// Read-modify-write of the file under the lock; empty when done, else why not.
+template <typename Change>
+std::string ModifyLocked(const std::string &path, const std::string &target, Change change)
+{
+  Contents c = Read(target, false);
+  if (c.state == Contents::Failed) return std::strerror(c.error);
+  if (c.state == Contents::NotRegular) return "not a regular file";
+  mode_t mode = 0600;
+  if (c.state != Contents::Missing) {
+    // Permission bits do not stop root: a file nobody may write is left alone.
+    if ((c.st.st_mode & 0222) == 0) return std::strerror(EACCES);
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return std::strerror(errno);
+    mode = c.st.st_mode & 0777;
+  }
+  RemoveLeftovers(target);
+  PmProfileText text;
+  std::string before;
+  if (c.state == Contents::Good) {
+    text = *c.text;
+    before = text.Text();
+  } else if (c.state == Contents::Unreadable) {
+    std::string backup = MoveAside(target);
+    if (backup.empty()) return std::string("cannot keep the unreadable file aside: ") + std::strerror(errno);
+    Warn(Warning("cannot read", path, std::string(c.why) + "; kept as " + backup + ", writing a new one"));
+  }
+  change(text);
+  std::string after = text.Text();
+  if (c.state != Contents::Unreadable && after == before) return {};  // nothing to write
+  if (!Replace(target, after, mode)) return std::strerror(errno);
+  last = Snapshot{std::move(after), std::move(text)};
+  return {};
+}
+
 template <typename Change>
 BOOL Modify(Change change)
 {
   std::string path = ProfilePath();
-  int lock = -1;
-  bool ok = MakeFolders(path);
-  if (ok) {
-    lock = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ok = lock >= 0;
+  std::string why;
+  std::string target = path;
+  struct stat ls;
+  if (!MakeFolders(path)) {
+    why = std::strerror(errno);
+  } else if (lstat(path.c_str(), &ls) == 0 && S_ISLNK(ls.st_mode)) {
+    // Written through to the file the link names.
+    if (char *real = realpath(path.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    } else {
+      why = std::strerror(errno);
+    }
   }
-  while (ok && flock(lock, LOCK_EX) != 0) {
-    if (errno != EINTR) ok = false;
+  if (why.empty()) {
+    std::string lockPath = target + ".lock";
+    int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (lock < 0) {
+      why = std::strerror(errno);
+    } else {
+      why = TakeLock(lock, lockPath);
+      if (why.empty()) why = ModifyLocked(path, target, change);
+      close(lock);  // also releases the lock
+    }
   }
-  if (ok) {
-    Profile profile = Load(path);
-    change(profile);
-    ok = Replace(path, Format(profile));
-  }
-  int saved = errno;
-  if (lock >= 0) close(lock);  // also releases the lock
-  if (!ok) {
-    std::fprintf(stderr, "%s: warning: cannot write the user profile %s: %s\n", program_invocation_short_name,
-                 path.c_str(), std::strerror(saved));
+  if (!why.empty()) {
+    Warn(Warning("cannot write", path, why));
     return FALSE;
   }
+  lastWarning.clear();
   return TRUE;
 }
 
@@ -268,12 +335,11 @@ BOOL Modify(Change change)
 BOOL PrfQueryProfileData(HINI hini, const char *app, const char *key, PVOID buffer, ULONG *length)
 {
   if (hini != HINI_USERPROFILE || !app || !key || !length) return FALSE;
-  Profile profile = Load(ProfilePath());
-  auto section = profile.find(app);
-  if (section == profile.end()) return FALSE;
-  auto entry = section->second.find(key);
-  if (entry == section->second.end()) return FALSE;
-  const std::string &value = entry->second;
+  Contents c = Read(ProfilePath(), true);
+  if (c.state != Contents::Good) return FALSE;
+  std::optional<std::string> found = c.text->Find(app, key);
+  if (!found) return FALSE;
+  const std::string &value = *found;
   ULONG n = value.size() < *length ? static_cast<ULONG>(value.size()) : *length;
   if (buffer) {
     std::memcpy(buffer, value.data(), n);
@@ -287,13 +353,13 @@ BOOL PrfQueryProfileData(HINI hini, const char *app, const char *key, PVOID buff
 BOOL PrfWriteProfileData(HINI hini, const char *app, const char *key, const void *data, ULONG length)
 {
   if (hini != HINI_USERPROFILE || !app) return FALSE;
-  return Modify([&](Profile &profile) {
+  return Modify([&](PmProfileText &profile) {
     if (!key) {
-      profile.erase(app);  // no key: the whole application goes
+      profile.EraseApp(app);  // no key: the whole application goes
     } else if (!data) {
-      profile[app].erase(key);  // no data: the entry goes
+      profile.Erase(app, key);  // no data: the entry goes
     } else {
-      profile[app][key] = std::string(static_cast<const char *>(data), length);
+      profile.Set(app, key, std::string_view(static_cast<const char *>(data), length));
     }
   });
 }

@@ -4,6 +4,10 @@
 #include "desktop_fixture.h"
 
 #include <FL/Enumerations.H>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
 
 using chipmodel::ChipType;
 
@@ -338,6 +342,40 @@ TEST_F(MainWindowTest, EveryWayOfClosingSavesTheSettings)
     char pos[256];
     ULONG length = sizeof pos;
     EXPECT_TRUE(PrfQueryProfileData(HINI_USERPROFILE, "TAVIX", "WindowPos", pos, &length));
+  }
+}
+
+TEST_F(MainWindowTest, ACloseThatCannotWriteTheProfileWarnsOnce)
+{
+  struct {
+    const char *name;
+    std::string (*place)(const std::string &dir);  // makes it, returns USER_INI
+  } places[] = {
+      {"no folder can be made",
+       [](const std::string &dir) {
+         std::FILE *f = std::fopen((dir + "/plain").c_str(), "w");
+         std::fclose(f);
+         return dir + "/plain/profile.ini";
+       }},
+      {"a read-only profile",
+       [](const std::string &dir) {
+         std::string path = dir + "/read-only.ini";
+         std::FILE *f = std::fopen(path.c_str(), "w");
+         std::fclose(f);
+         chmod(path.c_str(), 0400);
+         return path;
+       }},
+  };
+  for (const auto &place : places) {
+    SCOPED_TRACE(place.name);
+    FreshStart();
+    std::string path = place.place(profileDir);
+    setenv("USER_INI", path.c_str(), 1);
+    testing::internal::CaptureStderr();
+    RunMain([&](HWND dlg) { Exit(dlg); });
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.rfind("window_test: warning: cannot write the user profile " + path + ": ", 0), 0u) << err;
   }
 }
 
