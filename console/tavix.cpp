@@ -1,6 +1,7 @@
 // tavix: one report of the mainboard's fans, temperatures and supply rails,
 // read from the LM78 / W83782D hardware monitor.
 #include "chip.h"
+#include "chip_lock.h"
 #include "console_out.h"
 #include "convert.h"
 #include "machine_out.h"
@@ -61,7 +62,15 @@ int main(int argc, char *argv[])
 
   ConsoleOpen();
   ConsolePrintf("LMxx/Winbond W83782d monitor\nVersion %s (%s)\n\n", TAVIX_VERSION, TAVIX_VERSION_DATE);
+  // From the presence test to the last rail no other reader may move the
+  // chip's index or bank. A warning about the lock follows the banner, in a
+  // terminal and in one pipe alike.
+  ConsoleFlush();
+  OpenChipLock();
+  if (LockChip(CHIP_LOCK_WAIT_MS) == CHIP_LOCK_BUSY)
+    WarnChipLockBusy("reading without it");
   if (!ProbeChip()) {
+    UnlockChip();
     ConsolePrintf("\nERROR: Cannot find an LMxx/Winbond\tat\tport %#hx\n",
                   (unsigned short)LM_BASE_PORT);
     return ConsoleClose();
@@ -92,5 +101,6 @@ int main(int argc, char *argv[])
   for (const RailLine &line : RAIL_LINES)
     ConsolePrintf("%s%6.2f V\n", line.label,
                   RailVoltage(line.rail, ReadReg(RailRegisterOf(line.rail)), CHIP_ID_NONE));
+  UnlockChip();
   return ConsoleClose();
 }

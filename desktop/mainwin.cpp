@@ -47,7 +47,7 @@ void InitMainWindow(HWND hwnd)
   PopupMenu = WinLoadMenu(hwnd, NULLHANDLE, IDR_MAIN);
   SetMenuCheck(IDM_ONTOP, (Options & OPT_ONTOP) != 0);
   // The fields are filled before the first tick.
-  UpdateReadouts(hwnd);
+  RefreshReadouts(hwnd);
   WinStartTimer(AnchorBlock, hwnd, REFRESH_TIMER, (ULONG)RefreshMs);
   WinSendMsg(hwnd, WM_SETICON, MPFROMLONG(FileIcon), MPVOID);
   SetTitlebar(hwnd, (Options & OPT_TITLEBAR) != 0, FALSE);
@@ -82,7 +82,7 @@ MRESULT MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
   switch (msg) {
   case WM_INITDLG:
     // The port request was made at the very start of main.
-    if (!ProbeChip()) {
+    if (!ProbeChipLocked()) {
       WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Cannot find an LM78", NULL, 0, MB_OK | MB_ERROR);
       WinDismissDlg(hwnd, 0xFFFFFFFF);
     } else {
@@ -91,7 +91,7 @@ MRESULT MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return FALSE;
 
   case WM_TIMER:
-    UpdateReadouts(hwnd);
+    RefreshReadouts(hwnd);
     // Always on top is no window attribute: the window raises itself after
     // each refresh.
     if (Options & OPT_ONTOP)

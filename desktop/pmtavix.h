@@ -31,6 +31,11 @@ void FormatFan(char *text, int size, unsigned count, int divisor);
 // One pass over the chip into the twelve value fields of the main dialog.
 void UpdateReadouts(HWND hwnd);
 
+// The presence test and UpdateReadouts under the chip lock; a pass that
+// cannot have the lock at once is skipped and the fields keep their texts.
+bool ProbeChipLocked();
+void RefreshReadouts(HWND hwnd);
+
 // ---------------------------------------------------------- main window
 
 const ULONG REFRESH_TIMER = 1;

@@ -1,5 +1,6 @@
 #include "chip.h"
 
+#include "port_claims.h"
 #include "portio.h"
 
 const FanRegisters &FanRegistersOf(int fan)
@@ -20,7 +21,12 @@ unsigned char RailRegisterOf(int rail)
 
 int RequestPortAccess()
 {
-  return PortAccessRequest(LM_BASE_PORT, LM_LAST_PORT);
+  // The table of claimed ports is opened before the request gives the
+  // privileges up: the kernel shows its ranges to a privileged opener only.
+  int claims = OpenPortClaims(PORT_CLAIMS_FILE);
+  int result = PortAccessRequest(LM_BASE_PORT, LM_LAST_PORT);
+  WarnPortDriver(claims);
+  return result;
 }
 
 unsigned ReadReg(unsigned char index)

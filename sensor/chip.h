@@ -78,7 +78,8 @@ const FanRegisters &FanRegistersOf(int fan);
 unsigned char RailRegisterOf(int rail);
 
 // Asks for access to ports 0x290..0x296; 0 when granted. Once per run,
-// before the first port access.
+// before the first port access. Says so on stderr when a kernel driver has
+// claimed the chip's ports (port_claims.h).
 int RequestPortAccess();
 
 // Index write, then data read or write.

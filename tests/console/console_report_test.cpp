@@ -10,6 +10,7 @@
 #include <csignal>
 #include <pty.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -124,7 +125,12 @@ std::string RunDenied(bool onTerminal)
   for (auto &a : argv)
     cargv.push_back(const_cast<char *>(a.c_str()));
   cargv.push_back(nullptr);
-  char *env[] = {const_cast<char *>("LC_ALL=C"), nullptr};
+  // The chip lock of this run, away from the machine's readers, in a folder
+  // that nobody can use as well.
+  TempDir lockDir;
+  chmod(lockDir.path().c_str(), 01777);
+  std::string lockEnv = "TAVIX_LOCK_DIR=" + lockDir.path();
+  char *env[] = {const_cast<char *>("LC_ALL=C"), const_cast<char *>(lockEnv.c_str()), nullptr};
 
   int fd = -1;
   pid_t pid;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -338,6 +339,10 @@ TEST(MachineOutputOptions, PortAccessDenied)
               "--bounding-set=-all"};
   for (const char *option : {"--json", "--prometheus"}) {
     TempDir dir;
+    // The chip lock of this run, away from the machine's readers, in a
+    // folder that nobody can use as well.
+    chmod(dir.path().c_str(), 01777);
+    std::string lockEnv = "TAVIX_LOCK_DIR=" + dir.path();
     std::vector<std::string> argv = prefix;
     argv.push_back(TAVIX_PATH);
     argv.push_back(option);
@@ -351,7 +356,7 @@ TEST(MachineOutputOptions, PortAccessDenied)
         cargv.push_back(const_cast<char *>(a.c_str()));
       cargv.push_back(nullptr);
       char env[] = "LC_ALL=C";
-      char *envp[] = {env, nullptr};
+      char *envp[] = {env, const_cast<char *>(lockEnv.c_str()), nullptr};
       execve(cargv[0], cargv.data(), envp);
       _exit(127);
     }

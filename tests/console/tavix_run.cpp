@@ -71,6 +71,9 @@ Outcome RunTavix(const std::string &scenarioText, const std::vector<std::string>
     cargv.push_back(nullptr);
     for (auto &e : env)
       cenv.push_back(const_cast<char *>(e.c_str()));
+    // The chip lock of this run, away from the machine's readers.
+    std::string lockDir = "TAVIX_LOCK_DIR=" + dir.path();
+    cenv.push_back(const_cast<char *>(lockDir.c_str()));
     cenv.push_back(nullptr);
     execve(cargv[0], cargv.data(), cenv.data());
     _exit(127);

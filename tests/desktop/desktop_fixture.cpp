@@ -131,6 +131,11 @@ bool DesktopTest::ProfileExists() const
 int main(int argc, char **argv)
 {
   ::testing::InitGoogleTest(&argc, argv);
+  // The chip lock of this process, away from the machine's readers.
+  char lockDir[] = "/tmp/pmtavix-lock-XXXXXX";
+  if (!mkdtemp(lockDir))
+    return 1;
+  setenv("TAVIX_LOCK_DIR", lockDir, 1);
   // Once per process, as pmtavix does at start-up.
   AnchorBlock = WinInitialize(0);
   HMQ queue = WinCreateMsgQueue(AnchorBlock, 0);
@@ -139,5 +144,7 @@ int main(int argc, char **argv)
   WinFreeFileIcon(FileIcon);
   WinDestroyMsgQueue(queue);
   WinTerminate(AnchorBlock);
+  std::error_code ec;
+  std::filesystem::remove_all(lockDir, ec);
   return rc;
 }

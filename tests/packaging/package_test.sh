@@ -78,7 +78,9 @@ if (( as_root )); then
   [[ "$(access)" == "root:root 755 ;root:root 755 ;" ]] && ok || fail "access after a default install: $(access)"
 fi
 
-# The installed program gives the same report as the one in the build tree.
+# The installed program gives the same report as the one in the build tree
+# (with a chip lock of its own, away from the machine's readers).
+export TAVIX_LOCK_DIR=$work
 scenario=$src/tools/chipsim/scenarios/w83782d.scn
 expected=$(LC_ALL=C "$build/tools/chipsim/chipsim" --scenario "$scenario" -- "$build/console/tavix")
 got=$(LC_ALL=C "$build/tools/chipsim/chipsim" --scenario "$scenario" -- "$root/usr/bin/tavix")
