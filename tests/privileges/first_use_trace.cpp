@@ -5,9 +5,11 @@
 //   open /etc/fonts/fonts.conf | Uid 65534 65534 65534 65534 | Gid ... | CapInh ... | CapPrm ... | CapEff ... | CapAmb ... | NoNewPrivs 1
 //   connect @/tmp/.X11-unix/X3 | Uid ...
 //
-// The dynamic loader's own opens (ld.so.cache and shared libraries) and the
-// port fallback's /dev/port are left out: they come before the program's
-// first line or are the privileged request itself.
+// The dynamic loader's own opens (ld.so.cache and shared libraries), the
+// port fallback's /dev/port and the read-only open of the kernel's port table
+// /proc/ioports are left out: they come before the program's first line or
+// are the privileged request itself (the kernel shows the table's ranges
+// only to an opener that is still privileged).
 //
 //   first_use_trace --out FILE [--user UID:GID] [--until-display] -- PROGRAM [ARG...]
 //
@@ -271,7 +273,12 @@ int main(int argc, char **argv)
           refuse = EPERM;
         else if (event == "open" && target == "/dev/port")
           refuse = EACCES;
-        if (!event.empty() && !LoaderFile(target) && target != "/dev/port") {
+        bool portTable = false;
+        if (nr == SYS_open || nr == SYS_openat) {
+          std::uint64_t flags = nr == SYS_open ? a[1] : a[2];
+          portTable = target == "/proc/ioports" && (flags & (O_ACCMODE | O_CREAT | O_TRUNC)) == O_RDONLY;
+        }
+        if (!event.empty() && !LoaderFile(target) && target != "/dev/port" && !portTable) {
           std::fprintf(events, "%s %s%s\n", event.c_str(), target.c_str(), Credentials(tid).c_str());
           if (event == "connect" && target.find("/tmp/.X11-unix/X") != std::string::npos)
             sawDisplay = true;
