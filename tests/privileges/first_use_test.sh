@@ -14,6 +14,9 @@ trap 'rm -rf "$dir"' EXIT
 chmod 755 "$dir"
 mkdir -m 777 "$dir/home"
 export HOME=$dir/home USER_INI=$dir/home/profile.ini
+# The chip lock of this run, away from the machine's readers; every user's.
+mkdir -m 1777 "$dir/lock"
+export TAVIX_LOCK_DIR=$dir/lock
 # A locale name without a codeset is looked up in the locale files: tavix
 # opens files of its own.
 export LC_ALL=en_US
