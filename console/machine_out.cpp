@@ -1,5 +1,6 @@
 #include "machine_out.h"
 
+#include "chip_lock.h"
 #include "json_out.h"
 #include "metrics_out.h"
 #include "output_file.h"
@@ -14,8 +15,11 @@ static const char ACCESS_DENIED[] = "no access to I/O ports 0x290-0x296";
 
 int MachineReport(const TavixOptions *options, bool accessGranted)
 {
+  // The whole pass under the chip lock, as the report's.
   SensorPass pass;
+  TakeChipLock("reading without it");
   ReadSensorPass(&pass);
+  UnlockChip();
 
   static OutText text;
   OutClear(&text);

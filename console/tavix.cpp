@@ -66,9 +66,7 @@ int main(int argc, char *argv[])
   // chip's index or bank. A warning about the lock follows the banner, in a
   // terminal and in one pipe alike.
   ConsoleFlush();
-  OpenChipLock();
-  if (LockChip(CHIP_LOCK_WAIT_MS) == CHIP_LOCK_BUSY)
-    WarnChipLockBusy("reading without it");
+  TakeChipLock("reading without it");
   if (!ProbeChip()) {
     UnlockChip();
     ConsolePrintf("\nERROR: Cannot find an LMxx/Winbond\tat\tport %#hx\n",

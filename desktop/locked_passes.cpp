@@ -29,9 +29,7 @@ static double NowMs()
 
 bool ProbeChipLocked()
 {
-  OpenChipLock();
-  if (LockChip(CHIP_LOCK_WAIT_MS) == CHIP_LOCK_BUSY)
-    WarnChipLockBusy("testing for the chip without it");
+  TakeChipLock("testing for the chip without it");
   bool present = ProbeChip();
   UnlockChip();
   return present;

@@ -112,6 +112,13 @@ ChipLockState LockChip(int waitMs)
   }
 }
 
+void TakeChipLock(const char *then)
+{
+  OpenChipLock();
+  if (LockChip(CHIP_LOCK_WAIT_MS) == CHIP_LOCK_BUSY)
+    WarnChipLockBusy(then);
+}
+
 void UnlockChip()
 {
   if (LockFd >= 0 && LockHeld)

@@ -35,6 +35,12 @@ void OpenChipLock();
 // Takes the lock, trying for at most waitMs milliseconds (0: one try).
 ChipLockState LockChip(int waitMs);
 
+// The start of a whole reading sequence: opens the lock file if need be and
+// takes the lock, waiting at most CHIP_LOCK_WAIT_MS. When another reader
+// held it all that time, one line on stderr ends in `then` (what the caller
+// does now: it goes on without the lock).
+void TakeChipLock(const char *then);
+
 // Lets the lock go, if held.
 void UnlockChip();
 

@@ -19,26 +19,33 @@ trap cleanup EXIT
 passed=0 failed=0
 fail() { echo "FAIL $case: $*"; failed=$((failed + 1)); }
 
-# run DIR: tavix under chipsim with its lock in DIR; out and err in $work.
+# run DIR [ARG...]: tavix under chipsim with its lock in DIR; out and err in
+# $work.
 run() {
-  TAVIX_LOCK_DIR=$1 LC_ALL=C "$chipsim" --scenario "$scenario" -- "$tavix" >"$work/out" 2>"$work/err"
+  local dir=$1
+  shift
+  TAVIX_LOCK_DIR=$dir LC_ALL=C "$chipsim" --scenario "$scenario" -- "$tavix" "$@" >"$work/out" 2>"$work/err"
 }
 lock_name=tavix-0x290.lock
 
 # The report of a run with a lock of its own and nobody else about.
 mkdir "$work/clean"
+case="a fresh folder"
 run "$work/clean"
 cp "$work/out" "$work/expected"
-case="a fresh folder"
 [[ -s "$work/expected" && ! -s "$work/err" ]] || fail "report '$(head -c 60 "$work/expected")', stderr '$(cat "$work/err")'"
+run "$work/clean" --json
+cp "$work/out" "$work/expected--json"
+[[ -s "$work/expected--json" && ! -s "$work/err" ]] || fail "JSON '$(head -c 60 "$work/out")', stderr '$(cat "$work/err")'"
 
-# check NAME DIR EXPECTED_STDERR: one run with the lock in DIR.
+# check NAME DIR EXPECTED_STDERR [ARG]: one run with the lock in DIR.
 check() {
   case=$1
   local dir=$2 expected_err=$3
-  run "$dir"
+  shift 3
+  run "$dir" "$@"
   local before=$failed
-  cmp -s "$work/out" "$work/expected" || fail "report differs: $(diff "$work/expected" "$work/out" | head -n4)"
+  cmp -s "$work/out" "$work/expected${1-}" || fail "output differs: $(diff "$work/expected${1-}" "$work/out" | head -n4)"
   [[ "$(cat "$work/err")" == "$expected_err" ]] || fail "stderr '$(cat "$work/err")', expected '$expected_err'"
   ((failed == before)) && passed=$((passed + 1))
 }
@@ -75,6 +82,7 @@ check "a dangling symbolic link" "$d" "$(cannot "$d" "Too many levels of symboli
 # it), not a lock file.
 d=$work/fifo && mkdir "$d" && mkfifo "$d/$lock_name"
 check "a FIFO" "$d" "$(cannot "$d" "not a regular file")"
+check "a FIFO, JSON" "$d" "$(cannot "$d" "not a regular file")" --json
 d=$work/folder && mkdir -p "$d/$lock_name"
 check "a folder" "$d" "$(cannot "$d" "not a regular file")"
 d=$work/device && mkdir "$d"
@@ -109,6 +117,8 @@ holder=$!
 for _ in $(seq 200); do [[ -e "$work/taken" ]] && break; sleep 0.05; done
 check "a holder that never lets go" "$d" \
   "tavix: another reader has held $d/$lock_name for over a second; reading without it"
+check "a holder that never lets go, JSON" "$d" \
+  "tavix: another reader has held $d/$lock_name for over a second; reading without it" --json
 kill "$holder" && wait "$holder" 2>/dev/null
 holder=""
 check "after the holder has gone" "$d" ""
