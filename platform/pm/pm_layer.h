@@ -214,6 +214,11 @@ void StopAllTimers();
 // The interval asked for, 0 when the timer does not run.
 ULONG TimerInterval(HWND hwnd, ULONG id);
 
+// pm_toolkit_options.cpp
+// FLTK's options at its defaults, so it never reads or writes its own
+// preference files. Before anything else of FLTK runs.
+void FixToolkitOptions();
+
 // pm_menus.cpp
 // Sends the owner the WM_COMMAND of an item chosen (0: none).
 void MenuChosen(HWND menu, ULONG id);

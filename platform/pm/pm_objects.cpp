@@ -87,6 +87,7 @@ HAB WinInitialize(ULONG)
   // FLTK reads no arguments: the program's command line is never handed on.
   static bool installed = false;
   if (!installed) {
+    FixToolkitOptions();
     // No window of the layer takes typed text, so Xlib need not read the
     // locale's compose table when FLTK opens its input method: in a UTF-8
     // locale that parse alone is some 20 ms of every start. A compose file

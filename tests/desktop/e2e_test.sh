@@ -8,6 +8,9 @@ chipsim=$2
 profile_entry=$3
 
 work=$(mktemp -d)
+# pmtavix's home: it must stay empty (the profile is USER_INI, elsewhere), so
+# the toolkit keeps no files of its own there.
+mkdir "$work/home"
 pid=""
 failures=0
 cleanup() {
@@ -68,7 +71,7 @@ board() {  # TEMP1 FAN1 V5
 note "W83782D: window, readings, refresh, keys, menu, drag, exit"
 board 40 150 188 >"$work/board.scn"
 export USER_INI=$work/profile.ini
-"$chipsim" --scenario "$work/board.scn" --trace "$work/trace" -- "$pmtavix" &
+HOME=$work/home "$chipsim" --scenario "$work/board.scn" --trace "$work/trace" -- "$pmtavix" &
 pid=$!
 
 if ! wait_for 15 have_main_window; then
@@ -146,7 +149,7 @@ grep -q '!' "$work/trace" && fail "the trace flags accesses: $(grep '!' "$work/t
 # ------------------------------------------------------------ no chip
 note "no chip: one message box, status 255, no profile"
 export USER_INI=$work/absent.ini
-"$chipsim" --chip absent -- "$pmtavix" &
+HOME=$work/home "$chipsim" --chip absent -- "$pmtavix" &
 pid=$!
 has_window() { [[ -n "$(viewable_toplevels)" ]]; }
 if wait_for 15 has_window; then
@@ -168,6 +171,9 @@ status=$?
 pid=""
 ((status == 255)) || fail "exit status $status without a chip, expected 255"
 [[ -e "$work/absent.ini" ]] && fail "the profile was created without a chip"
+
+left=$(find "$work/home" -mindepth 1 | head -n3)
+[[ -z "$left" ]] && note "nothing was written to the home folder" || fail "files in the home folder: $left"
 
 ((failures == 0)) && echo "all end-to-end checks passed"
 exit $((failures > 0))

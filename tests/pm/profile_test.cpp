@@ -507,7 +507,7 @@ TEST_F(Profile, LockHeldByAnotherProgramGivesUpWithOneWarning)
     int fd = open((file.string() + ".lock").c_str(), O_RDWR);
     char c = flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
     if (write(ready[1], &c, 1) != 1) _exit(1);
-    read(done[0], &c, 1);  // holds the lock until told
+    if (read(done[0], &c, 1) < 0) _exit(1);  // holds the lock until told
     _exit(0);
   }
   char c = 0;
