@@ -7,7 +7,10 @@
 // may use the in/out instructions. It may not: each one faults with a
 // general-protection SIGSEGV. The runner catches that fault, decodes the
 // instruction, answers it from the chip model, steps over it and lets the
-// program go on as if the port had answered. No port is ever opened.
+// program go on as if the port had answered. No port is ever opened, and the
+// program can get no other process to open one for it: it runs without the
+// capabilities and the calls for that (seccomp_filter.h, tracer.cpp). Every
+// process and thread it starts shares the one chip.
 //
 // Exit status: the program's own, 128+N when signal N killed it, 2 for a bad
 // command line or scenario, 125 when the program could not be set up, 127
