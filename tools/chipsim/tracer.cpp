@@ -7,11 +7,11 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/capability.h>
 #include <linux/seccomp.h>
