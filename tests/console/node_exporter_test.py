@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """tavix --prometheus --output in front of Debian's real node exporter.
 
-tavix writes its metrics under chipsim into a scratch textfile folder; the
-node exporter, started here on a free port of 127.0.0.1 with only the
-textfile collector, serves them on /metrics. Every reading of the board must
-be there with its value, and node_textfile_scrape_error must be 0.
+The layout is the installed one: the textfile folder holds a link to the
+file that the metrics service writes in a folder of its own, an empty file
+until its first run. The node exporter, started here on a free port of
+127.0.0.1 with only the textfile collector pointed at a scratch textfile
+folder, serves the empty file without error; then tavix writes its metrics
+under chipsim, and every reading of the board must be on /metrics with its
+value, and node_textfile_scrape_error must be 0.
 
 Usage: node_exporter_test.py CHIPSIM TAVIX SCENARIO_DIR
 """
@@ -121,10 +124,25 @@ def main():
     failures = []
     work = tempfile.mkdtemp(prefix="tavix-exporter-")
     process = None
+    log = None
     try:
         textfiles = os.path.join(work, "textfile")
+        own = os.path.join(work, "tavix-metrics")
         os.mkdir(textfiles)
-        target = os.path.join(textfiles, "tavix.prom")
+        os.mkdir(own)
+        target = os.path.join(own, "tavix.prom")
+        open(target, "w").close()
+        os.symlink("../tavix-metrics/tavix.prom", os.path.join(textfiles, "tavix.prom"))
+
+        log = open(os.path.join(work, "exporter.log"), "w")
+        process, url = start_exporter(textfiles, log)
+        before, _ = parse(fetch(url))
+        if before.get(("node_textfile_scrape_error", ())) != 0:
+            failures.append("before the first run: node_textfile_scrape_error %r"
+                            % before.get(("node_textfile_scrape_error", ())))
+        if any(k[0].startswith("tavix_") for k in before):
+            failures.append("before the first run: %r" % sorted(before))
+
         run = subprocess.run([chipsim, "--scenario", os.path.join(scenarios, "w83782d.scn"), "--", tavix,
                               "--prometheus", "--output", target],
                              env={"LC_ALL": "C"}, capture_output=True, text=True, timeout=120)
@@ -133,9 +151,7 @@ def main():
         with open(target) as f:
             written, _ = parse(f.read())
 
-        with open(os.path.join(work, "exporter.log"), "w") as log:
-            process, url = start_exporter(textfiles, log)
-            served, helps = parse(fetch(url))
+        served, helps = parse(fetch(url))
 
         for key, value in EXPECTED.items():
             if key not in served:
@@ -157,6 +173,8 @@ def main():
     finally:
         if process is not None:
             stop(process)
+        if log is not None:
+            log.close()
         log_path = os.path.join(work, "exporter.log")
         if failures and os.path.exists(log_path):
             with open(log_path) as f:
@@ -165,7 +183,7 @@ def main():
 
     for f in failures:
         print("FAIL " + f)
-    print("%d checks, %d failed" % (len(EXPECTED) + len(HELP) + 2, len(failures)))
+    print("%d checks, %d failed" % (len(EXPECTED) + len(HELP) + 4, len(failures)))
     return 1 if failures else 0
 
 

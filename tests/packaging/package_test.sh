@@ -45,7 +45,7 @@ for page in "$build"/packaging/*.1; do
   lint=$(mandoc -Tlint -W warning "$page" 2>&1)
   [[ -z "$lint" ]] && ok || fail "mandoc: $lint"
 done
-shellcheck -s sh "$src"/packaging/debian/{config,postinst,postrm} && ok || fail "shellcheck of the maintainer scripts"
+shellcheck -s sh "$src"/packaging/debian/{config,postinst,prerm,postrm} && ok || fail "shellcheck of the maintainer scripts"
 
 # A scratch root with an empty dpkg database and a debconf of its own.
 root=$work/root
@@ -85,6 +85,22 @@ scenario=$src/tools/chipsim/scenarios/w83782d.scn
 expected=$(LC_ALL=C "$build/tools/chipsim/chipsim" --scenario "$scenario" -- "$build/console/tavix")
 got=$(LC_ALL=C "$build/tools/chipsim/chipsim" --scenario "$scenario" -- "$root/usr/bin/tavix")
 [[ -n "$got" && "$got" == "$expected" ]] && ok || fail "installed tavix report differs: $got"
+
+# The metrics timer and service, the service naming the installed program,
+# and the link from the textfile folder to the file it writes; the postinst
+# made their user and that file (as root, where the scripts run).
+unit=$root/usr/lib/systemd/system/tavix-metrics.service
+grep -qx 'ExecStart=/usr/bin/tavix --prometheus --output /var/lib/tavix-metrics/tavix.prom' "$unit" \
+  && [[ -f $root/usr/lib/systemd/system/tavix-metrics.timer && -f $root/usr/lib/sysusers.d/tavix-metrics.conf \
+        && -f $root/usr/lib/tmpfiles.d/tavix-metrics.conf ]] && ok || fail "metrics units: $(ls -R "$root/usr/lib")"
+[[ "$(readlink "$root/var/lib/prometheus/node-exporter/tavix.prom")" == ../../tavix-metrics/tavix.prom ]] && ok \
+  || fail "textfile link: $(ls -l "$root/var/lib/prometheus/node-exporter" 2>&1)"
+if [[ -n "${TAVIX_PACKAGE_TEST_NS:-}" ]]; then
+  grep -q '^tavix-metrics:' "$root/etc/passwd" && grep -q '^tavix:.*tavix-metrics' "$root/etc/group" && ok \
+    || fail "no user tavix-metrics in the group tavix: $(cat "$root/etc/passwd" "$root/etc/group" 2>&1)"
+  [[ -f $root/var/lib/prometheus/node-exporter/tavix.prom && ! -s $root/var/lib/prometheus/node-exporter/tavix.prom ]] \
+    && ok || fail "no empty metrics file behind the link: $(ls -la "$root/var/lib/tavix-metrics" 2>&1)"
+fi
 
 # Description section survives stripping.
 readelf -p .tavix.description "$root/usr/bin/tavix" | grep -q 'Fan/temp/voltage monitor for TAVIX mainboards' \
