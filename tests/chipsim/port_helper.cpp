@@ -184,6 +184,13 @@ int Reach(pid_t pid)
   say("/proc/PID/mem", fd >= 0, errno);
   if (fd >= 0)
     close(fd);
+  // Its standard input, opened anew through /proc.
+  std::string fdPath = "/proc/" + std::to_string(pid) + "/fd/0";
+  errno = 0;
+  fd = open(fdPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  say("/proc/PID/fd", fd >= 0, errno);
+  if (fd >= 0)
+    close(fd);
   // A copy of its standard input.
   int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   errno = 0;

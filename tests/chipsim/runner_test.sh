@@ -144,7 +144,7 @@ iopl 3"
 
 # --- no way out to a real port: not through another process (a root one
 # outside chipsim, when run as root), a module or the devices
-sleep 1000 &
+sleep 1000 </dev/null &
 outside=$!
 run -- "$helper" reach "$outside"
 kill "$outside"
@@ -158,16 +158,25 @@ check "reach another process" "$out" "ptrace refused
 ptrace (int 0x80) refused
 process_vm_writev refused
 /proc/PID/mem $mem
+/proc/PID/fd $mem
 pidfd_getfd refused
 finit_module refused
 /dev/port $port"
-# CAP_SYS_MODULE, CAP_SYS_RAWIO, CAP_SYS_PTRACE, CAP_SYS_BOOT: in no set.
+# CAP_SYS_MODULE, CAP_SYS_RAWIO, CAP_SYS_PTRACE, CAP_SYS_BOOT: in no set
+# (an ordinary user cannot narrow the bounding set, and gains nothing from it
+# behind no_new_privs).
 run -- grep '^Cap' /proc/self/status
-check "capabilities dropped" "$(while read -r set bits; do echo "$set $((0x$bits & 0x4B0000))"; done <<<"$out")" "CapInh: 0
+sets=$(while read -r set bits; do
+  [[ $set == CapBnd: ]] && ((EUID != 0)) && continue
+  echo "$set $((0x$bits & 0x4B0000))"
+done <<<"$out")
+bounding="CapBnd: 0
+"
+((EUID == 0)) || bounding=""
+check "capabilities dropped" "$sets" "CapInh: 0
 CapPrm: 0
 CapEff: 0
-CapBnd: 0
-CapAmb: 0"
+${bounding}CapAmb: 0"
 # Typing into the terminal chipsim runs in (a shell outside, as a rule).
 if command -v script >/dev/null; then
   out=$(script -qec "$chipsim -- $helper tiocsti" /dev/null </dev/null | tr -d '\r')
