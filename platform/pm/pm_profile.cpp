@@ -352,7 +352,7 @@ BOOL PrfQueryProfileData(HINI hini, const char *app, const char *key, PVOID buff
 
 BOOL PrfWriteProfileData(HINI hini, const char *app, const char *key, const void *data, ULONG length)
 {
-  if (hini != HINI_USERPROFILE || !app) return FALSE;
+  if (hini != HINI_USERPROFILE || !app || !*app || (key && !*key)) return FALSE;
   return Modify([&](PmProfileText &profile) {
     if (!key) {
       profile.EraseApp(app);  // no key: the whole application goes

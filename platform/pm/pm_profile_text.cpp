@@ -107,7 +107,10 @@ PmProfileText::PmProfileText(std::string_view text)
     Line line;
     size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) {
-      line.text = text.substr(pos);
+      // The last line, without a line end; a CR there is half of one.
+      size_t stop = text.back() == '\r' ? text.size() - 1 : text.size();
+      line.text = text.substr(pos, stop - pos);
+      line.end = text.substr(stop);
       pos = text.size();
     } else {
       size_t stop = end > pos && text[end - 1] == '\r' ? end - 1 : end;
@@ -115,12 +118,15 @@ PmProfileText::PmProfileText(std::string_view text)
       line.end = text.substr(stop, end + 1 - stop);
       pos = end + 1;
     }
+    // A byte order mark counts as a blank, at the start of the file or of a
+    // file appended to it.
     std::string_view t = line.text;
-    if (lines.empty() && t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);  // byte order mark
+    if (t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);
     t = Trim(t);
     if (!t.empty() && t[0] == '[') {
       line.kind = Kind::Header;
       line.valid = t.back() == ']' && t.size() >= 2 && UnescapeName(Trim(t.substr(1, t.size() - 2)), line.app);
+      if (!line.valid) line.app.clear();
       inSection = line.valid;
       if (inSection) app = line.app;
     } else if (inSection && !t.empty() && t[0] != '#' && t[0] != ';') {
@@ -168,12 +174,14 @@ PmProfileText::Line PmProfileText::EntryLine(std::string_view key, std::string_v
 void PmProfileText::Add(size_t at, Line line)
 {
   if (at > 0 && lines[at - 1].end.empty()) lines[at - 1].end = newline;
+  if (at > 0 && lines[at - 1].end == "\r") lines[at - 1].end = "\r\n";
   line.end = newline;
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
 }
 
 void PmProfileText::Set(std::string_view app, std::string_view key, std::string_view value)
 {
+  if (app.empty() || key.empty()) return;  // no line could name them
   auto isEntry = [&](const Line &l) { return l.kind == Kind::Entry && l.app == app && l.key == key; };
   auto first = std::find_if(lines.begin(), lines.end(), isEntry);
   if (first != lines.end()) {

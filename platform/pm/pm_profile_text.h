@@ -9,7 +9,7 @@
 // Names escape every byte outside '!'..'~' and the characters "%[]=#;" as
 // %XX; values are hexadecimal, two digits a byte. Read leniently: CR LF line
 // ends, no final line end, blanks around names, "=" and values, indented
-// comments ("#" or ";"), lower-case digits, a byte order mark.
+// comments ("#" or ";"), lower-case digits, byte order marks.
 #pragma once
 
 #include <optional>
@@ -29,7 +29,7 @@ public:
   // The value of the entry; none when it is missing or not hexadecimal.
   std::optional<std::string> Find(std::string_view app, std::string_view key) const;
   // Replaces the entry's line in place, else adds one to the application's
-  // section, else adds the section at the end.
+  // section, else adds the section at the end. Empty names are not stored.
   void Set(std::string_view app, std::string_view key, std::string_view value);
   // Removes the entry's lines; other lines stay.
   void Erase(std::string_view app, std::string_view key);
@@ -41,7 +41,7 @@ public:
   enum class Kind { Other, Header, Entry };
   struct Line {
     std::string text;  // without its line end
-    std::string end;   // "\n", "\r\n", or empty for a last line without one
+    std::string end;   // "\n" or "\r\n"; for a last line without one "\r" or empty
     Kind kind = Kind::Other;
     std::string app;    // Header, Entry: the application
     std::string key;    // Entry
