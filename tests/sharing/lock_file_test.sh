@@ -26,7 +26,7 @@ run() {
   shift
   TAVIX_LOCK_DIR=$dir LC_ALL=C "$chipsim" --scenario "$scenario" -- "$tavix" "$@" >"$work/out" 2>"$work/err"
 }
-lock_name=tavix-0x290.lock
+lock_name="tavix-0x290.lock"
 
 # The report of a run with a lock of its own and nobody else about.
 mkdir "$work/clean"

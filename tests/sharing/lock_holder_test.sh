@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# A reader that takes the chip lock and never lets it go, beside the real
+# pmtavix under chipsim: the window still opens (its presence test goes on
+# after the wait, with one line on stderr), makes no pass while the lock is
+# held, stays responsive (its menu opens), says so once and not once per
+# tick, and refreshes as soon as the holder has gone. Run under
+# tests/with-xvfb.
+# Usage: lock_holder_test.sh PMTAVIX CHIPSIM
+set -u
+pmtavix=$1
+chipsim=$2
+
+work=$(mktemp -d)
+pid="" holder=""
+cleanup() {
+  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null
+  [[ -n "$holder" ]] && kill "$holder" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+note() { echo "-- $*"; }
+wait_for() {  # SECONDS COMMAND...: until the command succeeds
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS >= end)) && return 1
+    sleep 0.1
+  done
+}
+
+export LC_ALL=C TAVIX_LOCK_DIR=$work USER_INI=$work/profile.ini
+lock=$work/tavix-0x290.lock
+# Refresh every 500 ms (the profile holds the interval as a 32-bit word).
+printf '[TAVIX]\nRefresh=F4010000\n' >"$USER_INI"
+
+main_window() { xdotool search --onlyvisible --name '^LM78 monitor$' 2>/dev/null | head -n1; }
+have_main_window() { [[ -n "$(main_window)" ]]; }
+viewable_toplevels() {
+  local id
+  for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
+  done
+}
+override_redirect() { xwininfo -id "$1" | grep -q 'Override Redirect State: yes'; }
+snapshot() {  # the readout panel, away from the title bar
+  import -window "$win" "$work/whole.png" 2>/dev/null &&
+    convert "$work/whole.png" -gravity South -crop 100%x60%+0+0 +repage "$1"
+}
+pixels_differ() { [[ "$(compare -metric AE "$1" "$2" null: 2>&1 >/dev/null)" != 0 ]]; }
+accesses() { grep -cE '^[0-9.]+ [0-9]+ [0-9]+ (in|out) ' "$work/trace"; }
+exited() { ! kill -0 "$pid" 2>/dev/null; }
+
+note "the holder takes the lock; the window starts"
+: >"$lock"
+(exec 9<"$lock" && flock 9 && : >"$work/taken" && exec sleep 600) &
+holder=$!
+taken() { [[ -e "$work/taken" ]]; }
+wait_for 20 taken || { fail "the holder did not get the lock"; exit 1; }
+
+"$chipsim" --chip w83782d --trace "$work/trace" -- "$pmtavix" 2>"$work/err" &
+pid=$!
+wait_for 30 have_main_window || { fail "no window while the lock is held"; cat "$work/err" >&2; exit 1; }
+win=$(main_window)
+busy="pmtavix: another reader has held $lock for over a second"
+start_line="$busy; testing for the chip without it"
+pass_line="$busy; the readings stay as they are until it is free"
+warned() { grep -qxF "$pass_line" "$work/err"; }
+wait_for 30 warned || fail "no line about the skipped passes: $(cat "$work/err")"
+snapshot "$work/held.png"
+
+note "the menu opens while the lock is held"
+viewable_toplevels | sort >"$work/windows.before"
+xdotool mousemove --window "$win" 30 20 click 3
+menu_open() {
+  local id
+  for id in $(viewable_toplevels | sort | comm -13 "$work/windows.before" -); do
+    override_redirect "$id" && return 0
+  done
+  return 1
+}
+wait_for 10 menu_open || fail "the right button opened no menu while the lock was held"
+xdotool key Escape
+# Several more ticks go by with the lock held: no pass fills the fields.
+sleep 1.5
+snapshot "$work/still-held.png"
+pixels_differ "$work/held.png" "$work/still-held.png" && fail "the window changed while the lock was held"
+[[ "$(cat "$work/err")" == "$start_line"$'\n'"$pass_line" ]] \
+  || fail "stderr while the lock was held:"$'\n'"$(cat "$work/err")"
+
+note "the holder goes; the window refreshes"
+kill "$holder"
+wait "$holder" 2>/dev/null
+holder=""
+changed() { snapshot "$work/free.png" && pixels_differ "$work/held.png" "$work/free.png"; }
+wait_for 10 changed || fail "the window shows no readings after the holder had gone"
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+xdotool key F3
+wait_for 20 exited || fail "F3 did not end the window"
+wait "$pid"
+status=$?
+pid=""
+((status == 0)) || fail "exit status $status"
+[[ "$(cat "$work/err")" == "$start_line"$'\n'"$pass_line" ]] \
+  || fail "stderr at the end:"$'\n'"$(cat "$work/err")"
+# The trace (written out as the run ends): the presence test, then only
+# whole passes, each beginning with the first fan's divisor.
+n=$(accesses)
+((n > 3)) || fail "$n port accesses in the trace: no pass after the holder had gone"
+head -n 20 "$work/trace" | grep -E ' (in|out) ' | head -n 4 | awk '{print $4, $5, $6}' | tr '\n' ';' >"$work/first4"
+[[ "$(cat "$work/first4")" == "out 0x295 0x20;in 0x296 0x00;in 0x295 0x20;out 0x295 0x47;" ]] \
+  || fail "the trace starts '$(cat "$work/first4")', not with the presence test and then a pass"
+grep -q '!' "$work/trace" && fail "the trace flags accesses: $(grep '!' "$work/trace" | head -n3)"
+
+((failures == 0)) && echo "all lock-holder checks passed"
+exit $((failures > 0))
