@@ -53,6 +53,10 @@ std::string ResolveProgram(const char *name)
 const int POSITION_VALUES = 4;
 // A stored size beyond this is damage, not a window.
 const LONG MAX_STORED_SIZE = 10000;
+// X keeps window positions in 16 bits: a stored corner beyond them was never
+// a window's. Within them, and with the size above, none of the sums below
+// can overflow.
+const LONG MIN_STORED_COORD = -32768, MAX_STORED_COORD = 32767;
 
 }  // namespace
 
@@ -124,6 +128,7 @@ BOOL WinRestoreWindowPos(const char *app, const char *key, HWND hwnd)
   }
   LONG x = v[0], y = v[1], cx = v[2], cy = v[3];
   if (cx <= 0 || cy <= 0 || cx > MAX_STORED_SIZE || cy > MAX_STORED_SIZE) return FALSE;
+  if (x < MIN_STORED_COORD || x > MAX_STORED_COORD || y < MIN_STORED_COORD || y > MAX_STORED_COORD) return FALSE;
   // Off every screen (a monitor that is gone): back onto the primary one.
   int rootH = RootHeight();
   int top = FlipY(rootH, y, cy);

@@ -72,6 +72,7 @@ TEST_F(WindowPos, OffEveryScreenComesBackOntoThePrimaryOne)
   const Case cases[] = {
       {-5000, 100, true}, {100, -5000, true}, {sw + 10, 100, true}, {100, sh + 10, true},
       {-50, 100, false},  // partly visible: left alone
+      {-32768, 100, true}, {32767, 100, true}, {100, -32768, true}, {100, 32767, true},  // the last X positions
   };
   for (const Case &c : cases) {
     Store(c.x, c.y, 200, 150);
@@ -100,6 +101,15 @@ TEST_F(WindowPos, DamagedEntryIsIgnored)
   EXPECT_FALSE(WinRestoreWindowPos("TAVIX", "WindowPos", dlg));
   Store(10, 10, 0, -4);
   EXPECT_FALSE(WinRestoreWindowPos("TAVIX", "WindowPos", dlg));
+  // Corners no X window can have; near the integer limits the old
+  // arithmetic overflowed (7FFFFFFF + 100).
+  const std::int32_t corners[][2] = {{0x7FFFFFFF, 0x7FFFFFFF}, {INT32_MIN, INT32_MIN}, {0x7FFFFFFF, 10},
+                                     {10, 0x7FFFFFFF},         {10, INT32_MIN},         {32768, 10},
+                                     {-32769, 10},             {10, 32768},             {10, -32769}};
+  for (const auto &corner : corners) {
+    Store(corner[0], corner[1], 100, 100);
+    EXPECT_FALSE(WinRestoreWindowPos("TAVIX", "WindowPos", dlg)) << corner[0] << "," << corner[1];
+  }
   WinQueryWindowPos(dlg, &after);
   EXPECT_EQ(after.x, before.x);
   EXPECT_EQ(after.y, before.y);
