@@ -87,7 +87,7 @@ ChipLockState LockChip(int waitMs)
 {
   if (LockFd < 0)
     return CHIP_LOCK_NONE;
-  double end = NowMs() + waitMs;
+  double end = -1;  // set at the first refusal: an uncontended lock costs no clock read
   for (;;) {
     // Never a blocking flock: whoever holds the lock must not be able to
     // hold us.
@@ -102,6 +102,8 @@ ChipLockState LockChip(int waitMs)
       LockFd = -1;
       return CHIP_LOCK_NONE;
     }
+    if (end < 0)
+      end = NowMs() + waitMs;
     double left = end - NowMs();
     if (left <= 0)
       return CHIP_LOCK_BUSY;
