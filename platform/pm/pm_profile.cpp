@@ -278,8 +278,10 @@ std::string ModifyLocked(const std::string &path, const std::string &target, Cha
   PmProfileText text;
   std::string before;
   if (c.state == Contents::Good) {
-    text = *c.text;
-    before = text.Text();
+    // Taken over, not copied: the snapshot is replaced by what is written.
+    before = std::move(last->bytes);
+    text = std::move(last->text);
+    last.reset();
   } else if (c.state == Contents::Unreadable) {
     std::string backup = MoveAside(target);
     if (backup.empty()) return std::string("cannot keep the unreadable file aside: ") + std::strerror(errno);
@@ -287,7 +289,10 @@ std::string ModifyLocked(const std::string &path, const std::string &target, Cha
   }
   change(text);
   std::string after = text.Text();
-  if (c.state != Contents::Unreadable && after == before) return {};  // nothing to write
+  if (c.state != Contents::Unreadable && after == before) {  // nothing to write
+    last = Snapshot{std::move(after), std::move(text)};
+    return {};
+  }
   if (!Replace(target, after, mode)) return std::strerror(errno);
   last = Snapshot{std::move(after), std::move(text)};
   return {};
