@@ -1,5 +1,6 @@
 #include "machine_out.h"
 
+#include "chip.h"
 #include "chip_lock.h"
 #include "json_out.h"
 #include "metrics_out.h"
@@ -11,7 +12,13 @@
 
 // The port layer has said why on stderr already; scripts get it in the
 // JSON as well.
-static const char ACCESS_DENIED[] = "no access to I/O ports 0x290-0x296";
+static const char *AccessRefusal(bool accessGranted)
+{
+  if (accessGranted)
+    return nullptr;
+  const char *reason = PortRefusalReason();
+  return reason ? reason : "no access to I/O ports 0x290-0x296";
+}
 
 int MachineReport(const TavixOptions *options, bool accessGranted)
 {
@@ -24,7 +31,7 @@ int MachineReport(const TavixOptions *options, bool accessGranted)
   static OutText text;
   OutClear(&text);
   if (options->format == FORMAT_JSON)
-    FormatJson(&text, &pass, accessGranted ? nullptr : ACCESS_DENIED);
+    FormatJson(&text, &pass, AccessRefusal(accessGranted));
   else
     FormatMetrics(&text, &pass);
   if (text.overflow) {

@@ -11,6 +11,10 @@
 // return 0xFF, as an empty ISA bus does, and writes are dropped.
 int PortAccessRequest(unsigned short first, unsigned short last);
 
+// After a refused request, why, as the line on stderr says it ("no access to
+// I/O ports 0x290-0x296: Operation not permitted"); nullptr otherwise.
+const char *PortAccessRefusal();
+
 // Reads one byte from a port; the value is zero-extended.
 unsigned PortIn8(unsigned short port);
 

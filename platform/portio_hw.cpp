@@ -30,6 +30,7 @@ namespace {
 enum class Access { None, Direct, DevPort };
 
 Access g_access = Access::None;
+char g_refusal[160];  // the reason of a refused request
 DevPortRange g_devPort{-1, 0, 0};
 
 [[noreturn]] void FailDrop(const char *what)
@@ -61,6 +62,11 @@ void DropPrivileges()
 
 } // namespace
 
+const char *PortAccessRefusal()
+{
+  return g_refusal[0] ? g_refusal : nullptr;
+}
+
 int PortAccessRequest(unsigned short first, unsigned short last)
 {
   unsigned long count = static_cast<unsigned long>(last) - first + 1;
@@ -76,11 +82,10 @@ int PortAccessRequest(unsigned short first, unsigned short last)
       g_access = Access::DevPort;
     } else {
       g_access = Access::None;
-      std::fprintf(stderr,
-                   "%s: no access to I/O ports %#x-%#x: %s "
-                   "(run as root or grant CAP_SYS_RAWIO)\n",
-                   program_invocation_short_name, first, last,
-                   std::strerror(reason));
+      std::snprintf(g_refusal, sizeof g_refusal, "no access to I/O ports %#x-%#x: %s", first, last,
+                    std::strerror(reason));
+      std::fprintf(stderr, "%s: %s (run as root or grant CAP_SYS_RAWIO)\n", program_invocation_short_name,
+                   g_refusal);
       result = -1;
     }
   }

@@ -29,6 +29,11 @@ int RequestPortAccess()
   return result;
 }
 
+const char *PortRefusalReason()
+{
+  return PortAccessRefusal();
+}
+
 unsigned ReadReg(unsigned char index)
 {
   PortOut8(LM_INDEX_PORT, index);

@@ -364,12 +364,15 @@ TEST(MachineOutputOptions, PortAccessDenied)
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << option << " status " << status;
     std::string errText = ReadFile(err);
-    EXPECT_TRUE(std::regex_match(errText, std::regex("tavix: no access to I/O ports 0x290-0x296: .+ \\(run as root "
-                                                     "or grant CAP_SYS_RAWIO\\)\n")))
+    std::smatch line;
+    EXPECT_TRUE(std::regex_match(errText, line,
+                                 std::regex("tavix: (no access to I/O ports 0x290-0x296: [A-Za-z ]+) \\(run as root "
+                                            "or grant CAP_SYS_RAWIO\\)\n")))
         << errText;
     if (std::string(option) == "--json") {
+      // The reason as stderr gives it, the system's error text included.
       std::string text = ReadFile(out);
-      EXPECT_EQ(text, "{\n  \"chip\": null,\n  \"error\": \"no access to I/O ports 0x290-0x296\"\n}\n");
+      EXPECT_EQ(text, "{\n  \"chip\": null,\n  \"error\": \"" + line.str(1) + "\"\n}\n");
       EXPECT_TRUE(PythonParses(text));
     } else {
       Expected none = {"", nullptr, 0, {}, {}, {}, nullptr};

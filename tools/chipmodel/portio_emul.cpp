@@ -19,6 +19,9 @@ int PortAccessRequest(unsigned short first, unsigned short last)
   return 0;
 }
 
+// The emulated chip grants every request.
+const char *PortAccessRefusal() { return nullptr; }
+
 unsigned PortIn8(unsigned short port) { return EmulatedChip().in(port); }
 
 void PortOut8(unsigned short port, unsigned char value) { EmulatedChip().out(port, value); }
