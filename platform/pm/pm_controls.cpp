@@ -63,14 +63,62 @@ void SliderNotify(HWND control, USHORT code, int pixel)
 // wider than its field (a reading next to its label) is not cut off by the
 // neighbour's background; a new text repaints the dialog under the old and
 // the new text only. Presses fall through to the frame.
+//
+// A new text is kept aside until CommitTexts, just before the event loop
+// paints, compares it with the text the field shows: only a real difference
+// changes the label and damages the field. A refresh that resets a reading
+// and writes the same one again within one pass paints nothing, and whatever
+// else paints the dialog in between finds the field showing one whole text.
 class StaticText : public Fl_Box {
 public:
-  StaticText() : Fl_Box(0, 0, 1, 1) { box(FL_NO_BOX); }
-  // The horizontal span the text covers, at least the field itself.
-  void Extent(int &left, int &right)
+  explicit StaticText(HWND control) : Fl_Box(0, 0, 1, 1), control_(control) { box(FL_NO_BOX); }
+  void SetText(const std::string &label)
   {
+    next_ = label;
+    Fl_Window *win = window();
+    if (!win || !win->shown()) {
+      copy_label(label.c_str());  // nothing on the screen to keep up to date
+      return;
+    }
+    if (!pending_) {
+      // FLTK runs its checks just before it paints and waits for events.
+      static const bool checking = (Fl::add_check([](void *) { CommitTexts(); }), true);
+      (void)checking;
+      pending_ = true;
+      pendingTexts.push_back(control_);
+    }
+  }
+  // Shows the text last set if it is not the one shown.
+  void Commit()
+  {
+    pending_ = false;
+    const char *shown = label() ? label() : "";
+    if (next_ == shown) return;
+    int l0, r0, l1, r1;
+    Extent(shown, l0, r0);
+    Extent(next_.c_str(), l1, r1);
+    copy_label(next_.c_str());
+    if (Fl_Window *win = window()) {
+      int l = std::min(l0, l1), r = std::max(r0, r1);
+      win->damage(FL_DAMAGE_ALL, l, y(), r - l, h());
+    }
+  }
+  void draw() override
+  {
+    Fl_Box::draw();
+    if (staticPainted) staticPainted(control_);
+  }
+
+  // The statics with a text not yet compared with what they show.
+  static std::vector<HWND> pendingTexts;
+
+private:
+  // The horizontal span `text` covers, at least the field itself.
+  void Extent(const char *text, int &left, int &right) const
+  {
+    Fl_Label l{text, nullptr, nullptr, labelfont(), labelsize(), labelcolor(), align(), static_cast<uchar>(labeltype())};
     int lw = 0, lh = 0;
-    measure_label(lw, lh);
+    l.measure(lw, lh);
     left = x();
     right = x() + w();
     if (lw <= w()) return;
@@ -83,18 +131,12 @@ public:
       right = left + lw;
     }
   }
-  void SetText(const std::string &label)
-  {
-    int l0, r0, l1, r1;
-    Extent(l0, r0);
-    copy_label(label.c_str());
-    Extent(l1, r1);
-    if (Fl_Window *win = window()) {
-      int l = std::min(l0, l1), r = std::max(r0, r1);
-      win->damage(FL_DAMAGE_ALL, l, y(), r - l, h());
-    }
-  }
+
+  HWND control_;
+  std::string next_;  // the text last set
+  bool pending_ = false;
 };
+std::vector<HWND> StaticText::pendingTexts;
 
 // A group box: a sunken frame with its title set into the top line.
 class GroupBox : public Fl_Widget {
@@ -351,6 +393,16 @@ void ApplyText(Object *c)
   c->w->redraw();
 }
 
+void CommitTexts()
+{
+  std::vector<HWND> pending;
+  pending.swap(StaticText::pendingTexts);
+  for (HWND h : pending) {
+    Object *c = Find(h, Kind::Control);
+    if (auto *st = c ? dynamic_cast<StaticText *>(c->w) : nullptr) st->Commit();
+  }
+}
+
 Fl_Widget *MakeControl(Object *c, const PmControlTemplate &t, const PmFontMetrics &m)
 {
   Fl_Widget *w = nullptr;
@@ -375,7 +427,7 @@ Fl_Widget *MakeControl(Object *c, const PmControlTemplate &t, const PmFontMetric
       break;
     }
     default:
-      w = new StaticText();
+      w = new StaticText(c->h);
       w->align(horizontal | vertical | FL_ALIGN_INSIDE);
       break;
     }

@@ -160,6 +160,10 @@ struct StandIns {
   std::function<ULONG(HWND menu, LONG x, LONG y)> popup;  // the item chosen, 0 for none
 };
 extern StandIns standIns;
+// Called each time a static text paints, so that a test can count them. A
+// plain pointer, constant-initialised: the test driver sets it before main,
+// whatever order the files are initialised in.
+extern void (*staticPainted)(HWND control);
 
 // ------------------------------------------------------------ between files
 
@@ -187,8 +191,14 @@ Fl_Window *NewFrameWindow(int w, int h, HWND frame);
 
 // pm_controls.cpp
 Fl_Widget *MakeControl(Object *control, const PmControlTemplate &t, const PmFontMetrics &m);
-// Shows the object's text on its widget.
+// Shows the object's text on its widget. A static text on the screen takes
+// it at CommitTexts, and only then repaints, if it differs from its own.
 void ApplyText(Object *o);
+// Each static text set since shows its last text, damaged only if that is
+// not the text it showed.
+// Runs as an FLTK check, just before the event loop paints; anything that
+// calls Fl::flush() itself calls this first.
+void CommitTexts();
 // The push button's WM_COMMAND to its frame.
 void ButtonPressed(HWND control);
 // A slider's arm, pixels from the start of its travel; and the x (FLTK

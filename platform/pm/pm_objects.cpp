@@ -31,6 +31,7 @@ std::vector<HWND> Frames()
 }  // namespace
 
 StandIns standIns;
+void (*staticPainted)(HWND control) = nullptr;
 
 Object *NewObject(Kind kind)
 {

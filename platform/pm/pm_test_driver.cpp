@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <map>
 
 #include "pm_layer.h"
 #include "pmtest.h"
@@ -17,6 +18,14 @@ namespace {
 // A test's main is GoogleTest's: its resources are registered here, before
 // main, as a program registers its own at the start of main.
 [[maybe_unused]] const bool resourcesRegistered = (PmRegisterResources(PmProgramResources()), true);
+
+// How often each static text has painted.
+std::map<HWND, ULONG> &Paints()
+{
+  static std::map<HWND, ULONG> paints;
+  return paints;
+}
+[[maybe_unused]] const bool paintsCounted = (staticPainted = [](HWND control) { ++Paints()[control]; }, true);
 
 // FLTK's own event entry, as the X event loop would call it.
 void SendEvent(Fl_Window *win, int event, int fx, int fy)
@@ -63,6 +72,7 @@ void PmTestPump(ULONG ms)
 {
   using Clock = std::chrono::steady_clock;
   auto end = Clock::now() + std::chrono::milliseconds(ms);
+  CommitTexts();  // as the loop does before it paints
   Fl::flush();
   for (auto now = Clock::now(); now < end; now = Clock::now())
     Fl::wait(std::chrono::duration<double>(end - now).count());
@@ -146,4 +156,10 @@ void PmTestChooseMenuItem(HWND menu, ULONG id)
 ULONG PmTestTimerInterval(HWND hwnd, ULONG id)
 {
   return TimerInterval(hwnd, id);
+}
+
+ULONG PmTestPaints(HWND control)
+{
+  auto it = Paints().find(control);
+  return it == Paints().end() ? 0 : it->second;
 }

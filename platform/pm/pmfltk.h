@@ -7,7 +7,9 @@
 
 #include "pm.h"
 
-// The widget behind a frame, control or frame control; null when none.
+// The widget behind a frame, control or frame control; null when none. A
+// static text's label is the text it shows: a new one arrives just before
+// the next paint.
 Fl_Widget *PmWidget(HWND hwnd);
 
 // The items of a menu as the pop-up shows them, ended by an empty item;

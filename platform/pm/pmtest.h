@@ -46,3 +46,6 @@ void PmTestChooseMenuItem(HWND menu, ULONG id);
 
 // The interval of a running timer, 0 when it does not run.
 ULONG PmTestTimerInterval(HWND hwnd, ULONG id);
+
+// How often a static text control has painted since the program started.
+ULONG PmTestPaints(HWND control);

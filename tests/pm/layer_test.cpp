@@ -18,6 +18,7 @@
 #include "pmres.h"
 #include "pmtest.h"
 #include "tavix_res.h"
+#include "x_pixels.h"
 #include "x_stack.h"
 
 namespace {
@@ -402,6 +403,7 @@ TEST_F(LayerTest, TextsAreCodePage850AndComeBackAsSet)
   };
   for (const Case &c : cases) {
     ASSERT_TRUE(WinSetDlgItemText(dlg, IDC_TEMP1, c.cp850));
+    PmTestPump(0);  // a static shows its new text from the next paint on
     const char *label = PmWidget(WinWindowFromID(dlg, IDC_TEMP1))->label();
     EXPECT_STREQ(label ? label : "", c.shown);
     char back[32];
@@ -415,19 +417,72 @@ TEST_F(LayerTest, TextsAreCodePage850AndComeBackAsSet)
   WinDestroyWindow(dlg);
 }
 
-TEST_F(LayerTest, AnUnchangedTextRedrawsNothing)
+// Runs the loop until the field has painted everything it is going to: the
+// X server has answered every request so far and a pump painted nothing.
+void Settle(HWND field)
 {
+  ULONG before;
+  do {
+    before = PmTestPaints(field);
+    SyncWithServer();
+    PmTestPump(30);
+  } while (PmTestPaints(field) != before);
+}
+
+// One refresh pass writes a field several times; the field paints again only
+// when the text at the end of the pass is not the one it shows.
+struct PassCase {
+  const char *name;
+  std::vector<const char *> writes;  // within one pass, the field showing "2636 rpm"
+  ULONG paints;
+};
+const PassCase PASSES[] = {
+    {"SameTextAgain", {"2636 rpm"}, 0},
+    {"ResetAndTheSameReading", {"n/a", "2636 rpm"}, 0},
+    {"ResetTwiceAndTheSameReading", {"n/a", "2636 rpm", "n/a", "2636 rpm"}, 0},
+    {"NewReading", {"2637 rpm"}, 1},
+    {"ResetAndANewReading", {"n/a", "2637 rpm"}, 1},
+    {"ResetAlone", {"n/a"}, 1},
+    {"LongerText", {"n/a", "12345 rpm and more"}, 1},
+    {"Emptied", {""}, 1},
+};
+
+class TextPasses : public LayerTest, public testing::WithParamInterface<PassCase> {};
+
+TEST_P(TextPasses, PaintOnlyWhatChanged)
+{
+  const PassCase &c = GetParam();
   HWND dlg = Open(IDD_MAIN);
-  Fl_Window *win = PmWidget(dlg)->as_window();
+  HWND field = WinWindowFromID(dlg, IDC_FAN1), neighbour = WinWindowFromID(dlg, IDC_FAN3);
   WinSetDlgItemText(dlg, IDC_FAN1, "2636 rpm");
+  Settle(field);
+  ULONG before = PmTestPaints(field);
+  for (const char *text : c.writes) WinSetDlgItemText(dlg, IDC_FAN1, text);
+  // A field two rows down (its damage never reaches the first) gets the
+  // final text in one write: both must look alike.
+  WinSetDlgItemText(dlg, IDC_FAN3, c.writes.back());
   PmTestPump(30);
-  ASSERT_EQ(win->damage(), 0);
-  WinSetDlgItemText(dlg, IDC_FAN1, "2636 rpm");
-  EXPECT_EQ(win->damage(), 0);
-  WinSetDlgItemText(dlg, IDC_FAN1, "2637 rpm");
-  EXPECT_NE(win->damage(), 0);
+  EXPECT_EQ(PmTestPaints(field) - before, c.paints);
+  EXPECT_STREQ(PmWidget(field)->label(), c.writes.back());
+  char back[32];
+  WinQueryDlgItemText(dlg, IDC_FAN1, sizeof back, back);
+  EXPECT_STREQ(back, c.writes.back());
+
+  // What is on the screen: the field as the neighbour, which was written once.
+  Fl_Window *win = PmWidget(dlg)->as_window();
+  auto Pixels = [&](HWND h) {
+    Fl_Widget *w = PmWidget(h);
+    return WindowPixels(win, w->x(), w->y(), w->w(), w->h());
+  };
+  ASSERT_EQ(PmWidget(field)->w(), PmWidget(neighbour)->w());
+  std::vector<unsigned long> shown = Pixels(field);
+  EXPECT_FALSE(shown.empty());
+  EXPECT_EQ(shown, Pixels(neighbour));
   WinDestroyWindow(dlg);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layer, TextPasses, testing::ValuesIn(PASSES),
+                         [](const testing::TestParamInfo<PassCase> &i) { return std::string(i.param.name); });
 
 // ------------------------------------------------------------------ timers
 
