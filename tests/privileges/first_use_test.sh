@@ -53,28 +53,31 @@ check() {
   passed=$((passed + 1))
 }
 
-programs=(tavix "$tavix" pmtavix "$pmtavix")
+# tavix-output: the metrics written with --output, whose scratch file is
+# made and renamed in the user's folder.
+programs=(tavix "$tavix" pmtavix "$pmtavix" tavix-output "$tavix")
 for ((i = 0; i < ${#programs[@]}; i += 2)); do
   name=${programs[i]} program=${programs[i + 1]}
-  extra=()
+  extra=() args=()
   [[ $name == pmtavix ]] && extra=(--until-display)
+  [[ $name == tavix-output ]] && args=(--prometheus --output "$dir/home/tavix.prom")
   if [[ $(id -u) -ne 0 ]]; then
-    check "$name, unprivileged start" "$(id -u)" "$(id -g)" "${extra[@]}" -- "$program"
+    check "$name, unprivileged start" "$(id -u)" "$(id -g)" "${extra[@]}" -- "$program" "${args[@]}"
     continue
   fi
-  check "$name, root start" 0 0 "${extra[@]}" -- "$program"
+  check "$name, root start" 0 0 "${extra[@]}" -- "$program" "${args[@]}"
 
   cp "$program" "$dir/setuid-$name"
   chmod 4755 "$dir/setuid-$name"
   if findmnt -n -o OPTIONS -T "$dir" | tr ',' '\n' | grep -qx nosuid; then
     skip "$name, setuid-root start" "the file system ignores the setuid bit"
   else
-    check "$name, setuid-root start" 65534 65534 --user 65534:65534 "${extra[@]}" -- "$dir/setuid-$name"
+    check "$name, setuid-root start" 65534 65534 --user 65534:65534 "${extra[@]}" -- "$dir/setuid-$name" "${args[@]}"
   fi
 
   cp "$program" "$dir/cap-$name"
   if setcap cap_sys_rawio+ep "$dir/cap-$name" 2>/dev/null; then
-    check "$name, cap_sys_rawio file" 65534 65534 --user 65534:65534 "${extra[@]}" -- "$dir/cap-$name"
+    check "$name, cap_sys_rawio file" 65534 65534 --user 65534:65534 "${extra[@]}" -- "$dir/cap-$name" "${args[@]}"
   else
     skip "$name, cap_sys_rawio file" "file capabilities are not supported here"
   fi
