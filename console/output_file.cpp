@@ -33,9 +33,13 @@ static bool Fail(const char *path, int reason)
 
 static bool WriteStdout(const char *data, size_t length)
 {
-  if (fwrite(data, 1, length, stdout) != length || fflush(stdout) != 0)
+  if (fwrite(data, 1, length, stdout) == length && fflush(stdout) == 0)
+    return true;
+  // A reader that went away (tavix --json | head) needs no message, as for
+  // the report; the output did not arrive all the same.
+  if (errno != EPIPE)
     return Fail("standard output", errno);
-  return true;
+  return false;
 }
 
 bool WriteOutput(const char *path, const char *data, size_t length)

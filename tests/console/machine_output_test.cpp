@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -326,6 +327,30 @@ TEST(MachineOutputOptions, BadCommandLinesTouchNoPort)
     EXPECT_EQ(run.out, "") << label;
     EXPECT_EQ(run.err, r.message + usage) << label;
     EXPECT_EQ(run.trace, Trace{}) << label;
+  }
+}
+
+// Output that does not reach its reader is no success, as for the report.
+TEST(MachineOutputOptions, WriteErrorsOnStandardOutput)
+{
+  struct Row {
+    const char *name;
+    Stdout where;
+    int status;
+    const char *err;
+  };
+  const Row rows[] = {
+      {"/dev/full", Stdout::DevFull, 1, "tavix: cannot write standard output: No space left on device\n"},
+      {"stdout closed", Stdout::Closed, 1, "tavix: cannot write standard output: Bad file descriptor\n"},
+      {"reader gone", Stdout::GonePipe, 128 + SIGPIPE, ""},
+      {"reader gone, SIGPIPE ignored", Stdout::GonePipeSigpipeIgnored, 1, ""},
+  };
+  for (const char *option : {"--json", "--prometheus"}) {
+    for (const Row &r : rows) {
+      Outcome run = RunTavix("", {"LC_ALL=C"}, {option}, SCENARIO_DIR "/w83782d.scn", r.where);
+      EXPECT_EQ(run.status, r.status) << option << " " << r.name;
+      EXPECT_EQ(run.err, r.err) << option << " " << r.name;
+    }
   }
 }
 
