@@ -20,11 +20,14 @@
 // written.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -33,7 +36,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "pm.h"
 #include "pm_profile_text.h"
@@ -242,22 +244,47 @@ std::string Warning(const char *what, const std::string &path, const std::string
 // on the same close try it once instead of waiting again.
 std::string gaveUpOn;
 
-// Empty when the lock is ours, else why not.
+// Empty when the lock is ours, else why not. Between tries it waits for the
+// holder to close the lock file (as our writers do to let go), so that a
+// waiter gets its turn between two saves of a busy writer; a holder that
+// lets go without closing is noticed at the next periodic try.
 std::string TakeLock(int fd, const std::string &lockPath)
 {
-  auto deadline = std::chrono::steady_clock::now() + (gaveUpOn == lockPath ? std::chrono::milliseconds(0) : LOCK_WAIT);
+  using Clock = std::chrono::steady_clock;
+  auto deadline = Clock::now() + (gaveUpOn == lockPath ? std::chrono::milliseconds(0) : LOCK_WAIT);
+  int closes = -1;
+  std::string why;
   for (;;) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
       gaveUpOn.clear();
-      return {};
+      break;
     }
-    if (errno != EWOULDBLOCK && errno != EINTR) return std::strerror(errno);
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      why = std::strerror(errno);
+      break;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
       gaveUpOn = lockPath;
-      return "locked by another program";
+      why = "locked by another program";
+      break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (closes == -1) {
+      closes = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+      if (closes < 0) {
+        closes = -2;  // plain periodic tries
+      } else if (inotify_add_watch(closes, lockPath.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+        close(closes);
+        closes = -2;
+      }
+    }
+    pollfd p{closes, POLLIN, 0};
+    poll(&p, closes >= 0 ? 1 : 0, static_cast<int>(std::min<long long>(left, 10)));
+    char events[4096];
+    if (closes >= 0) while (read(closes, events, sizeof events) > 0) {}
   }
+  if (closes >= 0) close(closes);
+  return why;
 }
 
 // Read-modify-write of the file under the lock; empty when done, else why not.
