@@ -3,7 +3,7 @@
 #include "chip.h"
 #include "convert.h"
 
-#include <ctime>
+#include <chrono>
 
 const char *const FAN_LABEL[PASS_FANS] = {"Chassis", "CPU", "Power"};
 const char *const FAN_SENSOR[PASS_FANS] = {"fan1", "fan2", "fan3"};
@@ -17,9 +17,7 @@ static_assert(sizeof RAIL_REGISTERS / sizeof RAIL_REGISTERS[0] == PASS_RAILS, "o
 
 static double Now()
 {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // The window's rule for the processor temperatures: the second sensor below
