@@ -343,6 +343,10 @@ BOOL Modify(Change change)
       why = std::strerror(errno);
     }
   }
+  struct stat ts;
+  if (why.empty() && stat(target.c_str(), &ts) == 0 && !S_ISREG(ts.st_mode)) {
+    why = "not a regular file";  // and no lock file beside a device either
+  }
   if (why.empty()) {
     std::string lockPath = target + ".lock";
     int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);

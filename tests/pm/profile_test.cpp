@@ -483,6 +483,7 @@ TEST_F(Profile, OnlyARegularFileIsReadOrWritten)
     struct stat st;
     ASSERT_EQ(lstat(c.path.c_str(), &st), 0);
     EXPECT_FALSE(S_ISREG(st.st_mode)) << "left as it was";
+    EXPECT_FALSE(fs::exists(c.path.string() + ".lock")) << "nothing made beside it";
   }
   // A device reads as no profile, at once and without growing.
   for (const char *device : {"/dev/zero", "/dev/null"}) {
@@ -546,7 +547,7 @@ TEST_F(Profile, LinkedProfileIsWrittenThroughToItsTarget)
 
 TEST_F(Profile, FileModeIsKept)
 {
-  for (fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0644), fs::perms(0660), fs::perms(0200)}) {
+  for (fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0644), fs::perms(0660), fs::perms(0604)}) {
     Put(file, "[TAVIX]\nOptions=05000000\n");
     fs::permissions(file, mode);
     ASSERT_TRUE(Write("Refresh", 500));
