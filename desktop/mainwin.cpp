@@ -125,6 +125,9 @@ MRESULT MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     break;
 
   case WM_BUTTON2DOWN:
+  case WM_CONTEXTMENU:
+    // At the pointer; from the keyboard (Shift+F10, the Menu key) at the
+    // window's upper left corner.
     WinPopupMenu(hwnd, hwnd, PopupMenu, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), 0,
                  PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2 | PU_KEYBOARD);
     return 0;

@@ -10,6 +10,7 @@ int SliderRange = 0;
 // The slider has ten increments, 500 ms apart, the first at 500 ms.
 const LONG INCREMENT_MS = 500;
 const LONG SLIDER_SPAN_MS = 5000;
+const LONG SLIDER_INCREMENTS = 10;
 
 static void ShowInterval(HWND hwnd)
 {
@@ -29,11 +30,17 @@ MRESULT SetupDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     MRESULT info = WinSendDlgItemMsg(hwnd, IDC_INTERVAL, SLM_QUERYSLIDERINFO,
                                      MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_RANGEVALUE), MPVOID);
     SliderRange = SHORT2FROMMR(info);
-    // An interval below 500 ms gives increment -1, which the slider refuses;
-    // one between two increments places the arm on the lower.
+    // An interval between two increments places the arm on the lower; one
+    // off the scale on the nearest end: below 500 ms on the first increment,
+    // 5500 ms (the far right end of the slider) and more on the last.
+    LONG increment = RefreshMs / INCREMENT_MS - 1;
+    if (increment < 0)
+      increment = 0;
+    if (increment > SLIDER_INCREMENTS - 1)
+      increment = SLIDER_INCREMENTS - 1;
     WinSendDlgItemMsg(hwnd, IDC_INTERVAL, SLM_SETSLIDERINFO,
                       MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE),
-                      MPFROMSHORT((USHORT)(RefreshMs / INCREMENT_MS - 1)));
+                      MPFROMSHORT((USHORT)increment));
     return FALSE;
   }
 

@@ -82,6 +82,10 @@ typedef MRESULT (*PFNWP)(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 //                   mp1 MPFROM2SHORT(x, y): pointer in window coordinates,
 //                   origin at the lower left of the frame, y up. Sent for
 //                   presses on the dialog's body and on its static controls.
+//   WM_CONTEXTMENU  a context menu was asked for from the keyboard (Shift+F10
+//                   or the Menu key). mp1 MPFROM2SHORT(x, y): the frame's
+//                   upper left corner in window coordinates; mp2 low 16 bits
+//                   FALSE (no pointer caused it). Default processing: none.
 // Requests to windows (WinSendMsg / WinSendDlgItemMsg):
 //   WM_SETICON      mp1 HPOINTER: the frame's icon, for the task list.
 //   WM_TRACKFRAME   mp1 TF_MOVE: the window follows the pointer (screen
@@ -111,6 +115,7 @@ const ULONG WM_CLOSE = 0x0016;
 const ULONG WM_BUTTON1DOWN = 0x0020;
 const ULONG WM_BUTTON1UP = 0x0021;
 const ULONG WM_BUTTON2DOWN = 0x0022;
+const ULONG WM_CONTEXTMENU = 0x0023;
 const ULONG WM_SETICON = 0x0030;
 const ULONG WM_TRACKFRAME = 0x0031;
 const ULONG BM_SETCHECK = 0x0040;

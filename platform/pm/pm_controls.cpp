@@ -264,9 +264,28 @@ public:
       return 1;
     }
     case FL_KEYBOARD: {
-      int step = Fl::event_key() == FL_Left ? -1 : Fl::event_key() == FL_Right ? 1 : 0;
-      if (!step) return 0;
-      int inc = std::clamp(NearestIncrement(arm_) + step, 0, increments_ - 1);
+      // Left and Page Down one increment towards home, Right and Page Up
+      // one towards the end; Home and End the first and the last.
+      int now = NearestIncrement(arm_), inc;
+      switch (Fl::event_key()) {
+      case FL_Left:
+      case FL_Page_Down:
+        inc = now - 1;
+        break;
+      case FL_Right:
+      case FL_Page_Up:
+        inc = now + 1;
+        break;
+      case FL_Home:
+        inc = 0;
+        break;
+      case FL_End:
+        inc = increments_ - 1;
+        break;
+      default:
+        return 0;
+      }
+      inc = std::clamp(inc, 0, increments_ - 1);
       if (SetArm(PixelOf(inc))) SliderNotify(control_, SLN_CHANGE, arm_);
       return 1;
     }

@@ -72,6 +72,7 @@ HWND BuildDialog(HWND parent, HWND owner, PFNWP proc, const PmDialogTemplate &t)
   f->id = t.id;
   f->proc = proc;
   f->owner = owner;
+  f->style = t.style;
 
   Fl_Group::current(nullptr);
   Fl_Window *win = NewFrameWindow(W, H, f->h);
@@ -177,6 +178,7 @@ void DestroyFrame(Object *f)
   win->hide();
   Fl::delete_widget(win);  // deferred: it may be inside its own handler
   EraseObject(h);
+  UpdateActivation();
 }
 
 }  // namespace pm
@@ -200,6 +202,7 @@ ULONG WinProcessDlg(HWND hwndDlg)
   if (!f) return DID_ERROR;
   if (!f->dismissed) {
     f->w->show();
+    UpdateActivation();
     if (standIns.dialogShown) standIns.dialogShown(hwndDlg, f->id);
     while ((f = Find(hwndDlg, Kind::Frame)) && !f->dismissed) Fl::wait();
     if (!f) return DID_ERROR;
@@ -224,6 +227,7 @@ BOOL WinDismissDlg(HWND hwndDlg, ULONG result)
   f->dismissed = true;
   f->result = result;
   f->w->hide();
+  UpdateActivation();
   return TRUE;
 }
 

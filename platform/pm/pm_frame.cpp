@@ -47,6 +47,11 @@ public:
       // Only a press the window took itself ends here.
       FrameMouse(frame_, Fl::event_button(), false, Fl::event_x(), Fl::event_y());
       return 1;
+    case FL_KEYBOARD:
+      // A key the focused control did not take: the dialog's own keys
+      // before FLTK's group moves the focus on Enter or an arrow.
+      if (FrameKey(frame_)) return 1;
+      break;
     case FL_SHORTCUT:
       if (Fl_Double_Window::handle(event)) return 1;
       return FrameKey(frame_) ? 1 : 0;
@@ -54,6 +59,15 @@ public:
       break;
     }
     return Fl_Double_Window::handle(event);
+  }
+
+  void show() override
+  {
+    bool first = !shown();
+    Fl_Double_Window::show();
+    if (first && shown()) {
+      if (Object *f = Find(frame_, Kind::Frame)) FrameMapped(f);
+    }
   }
 
   void resize(int x, int y, int w, int h) override
@@ -148,6 +162,10 @@ public:
   {
     box(FL_THIN_UP_BOX);
     menu(SYSTEM_MENU);
+    // The items in the font of the pop-up menus.
+    PmFontMetrics m = DialogFont(look::MENU_FONT);
+    textfont(m.face);
+    textsize(m.size);
     clear_visible_focus();
     callback(Picked, this);
   }
@@ -299,6 +317,32 @@ void SetActive(Object *f, bool active)
   f->active = active;
   if (Object *bar = Find(f->titlebar, Kind::FrameControl)) static_cast<TitleBar *>(bar->w)->SetActive(active);
   WinSendMsg(f->h, WM_ACTIVATE, MPFROMLONG(active ? TRUE : FALSE), MPFROMHWND(f->h));
+}
+
+namespace {
+HWND focusFrame = 0;  // the frame whose X window has the keyboard focus
+}  // namespace
+
+void FrameFocus(Object *f, bool focused)
+{
+  if (focused)
+    focusFrame = f->h;
+  else if (focusFrame == f->h)
+    focusFrame = 0;
+  UpdateActivation();
+}
+
+void UpdateActivation()
+{
+  // FLTK hands the keys of a program's windows to its topmost modal window
+  // wherever the X focus is; that one is active. A modal box that is no
+  // frame of the layer leaves every frame inactive.
+  Object *active = Find(focusFrame, Kind::Frame);
+  if (active && Fl::modal()) active = FrameOfWindow(Fl::modal());
+  if (active && (active->dismissed || !active->w->visible())) active = nullptr;
+  for (HWND h : Frames())
+    if (Object *f = Find(h, Kind::Frame); f && f != active) SetActive(f, false);
+  if (active && Find(active->h, Kind::Frame)) SetActive(active, true);
 }
 
 }  // namespace pm

@@ -53,8 +53,8 @@ int Dispatch(int event, Fl_Window *w)
 {
   if (Object *f = w ? FrameOfWindow(w) : nullptr) {
     HWND h = f->h;
-    if (event == FL_FOCUS) SetActive(f, true);
-    if (event == FL_UNFOCUS) SetActive(f, false);
+    if (event == FL_FOCUS) FrameFocus(f, true);
+    if (event == FL_UNFOCUS) FrameFocus(f, false);
     if (event == FL_KEYBOARD && TranslateAccel(f)) return 1;
     if (!Find(h, Kind::Frame)) return 1;  // the frame went away meanwhile
   }
@@ -82,19 +82,59 @@ void InstallEventRouting()
 
 // ----------------------------------------------------------------------- keys
 
-// Enter presses the default push button, Escape the Cancel button. A
-// dialog without them ignores both keys: Escape never closes a window.
+namespace {
+
+// The push button of the frame that has the keyboard focus; null when the
+// focus is elsewhere.
+Object *FocusedButton(Object *f)
+{
+  Fl_Widget *focus = Fl::focus();
+  if (!focus) return nullptr;
+  return FindButton(f, [](const Object *c) { return Fl::focus() == c->w; });
+}
+
+bool IsContextMenuKey(int key, int state)
+{
+  return key == FL_Menu || (key == FL_F + 10 && (state & (FL_SHIFT | FL_CTRL | FL_ALT)) == FL_SHIFT);
+}
+
+}  // namespace
+
+// The keys every dialog answers, before FLTK's own keyboard navigation
+// (which would take an unclaimed Enter for "next field"):
+//   Enter, keypad Enter  the focused push button, else the default one
+//                        (BS_DEFAULT); nothing without either.
+//   Escape               the Cancel button; a dialog owned by another frame
+//                        and without one ends as if it had one (DID_CANCEL).
+//                        A window owned by the desktop ignores Escape.
+//   Shift+F10, Menu      WM_CONTEXTMENU at the frame's upper left corner.
+//   Alt+F4               WM_CLOSE, also while the system menu is hidden.
 bool FrameKey(HWND frame)
 {
   Object *f = Find(frame, Kind::Frame);
   if (!f) return false;
-  int key = Fl::event_key();
+  int key = Fl::event_key(), state = Fl::event_state();
   if (key == FL_Enter || key == FL_KP_Enter) {
-    if (Object *c = FindButton(f, [](const Object *c) { return (c->style & BS_DEFAULT) != 0; })) ButtonPressed(c->h);
+    Object *c = FocusedButton(f);
+    if (!c) c = FindButton(f, [](const Object *c) { return (c->style & BS_DEFAULT) != 0; });
+    if (c) ButtonPressed(c->h);
     return true;
   }
   if (key == FL_Escape) {
-    if (Object *c = FindButton(f, [](const Object *c) { return c->id == DID_CANCEL; })) ButtonPressed(c->h);
+    if (Object *c = FindButton(f, [](const Object *c) { return c->id == DID_CANCEL; })) {
+      ButtonPressed(c->h);
+    } else if (Find(f->owner, Kind::Frame)) {
+      WinSendMsg(f->h, WM_COMMAND, MPFROM2SHORT(DID_CANCEL, 0), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    }
+    return true;
+  }
+  if (IsContextMenuKey(key, state)) {
+    WinSendMsg(f->h, WM_CONTEXTMENU, MPFROM2SHORT(0, static_cast<USHORT>(FlipY(f->w->h(), 0))),
+               MPFROM2SHORT(FALSE, 0));
+    return true;
+  }
+  if (key == FL_F + 4 && (state & (FL_SHIFT | FL_CTRL | FL_ALT)) == FL_ALT) {
+    WinSendMsg(f->h, WM_CLOSE, MPVOID, MPVOID);
     return true;
   }
   return false;

@@ -17,6 +17,7 @@
 //   pm_timers.cpp     WM_TIMER
 //   pm_menus.cpp      pop-up menus
 //   pm_shell.cpp      file icons, message box, stored window position
+//   pm_wm.cpp         task list, transient owner, stacking with owned windows
 //   pm_resources.cpp  the program's registered resources
 //   pm_look.h         every number that shapes the look
 #pragma once
@@ -105,6 +106,8 @@ Object *Find(LHANDLE h, Kind kind);
 // A frame, control or frame control.
 Object *FindWindow(HWND h);
 void EraseObject(LHANDLE h);
+// Every frame, in handle order (the order they were made).
+std::vector<HWND> Frames();
 
 // ---------------------------------------------------------- message handlers
 //
@@ -177,6 +180,15 @@ const PmAccelTableTemplate *FindAccelTemplate(ULONG id);
 PmFontMetrics DialogFont(const char *font);
 void DestroyFrame(Object *frame);
 
+// pm_wm.cpp
+// Once a frame's X window exists: out of the task list as a transient of
+// its owner, or, with FS_TASKLIST, in it.
+void FrameMapped(Object *frame);
+// Raises the frame and, above it, the frames it owns.
+void RaiseFrame(Object *frame);
+// Raises the open pop-up menus above every other window.
+void RaiseMenus();
+
 // pm_frame.cpp
 // The title bar and, as the template asks (FCF_*), the system menu and the
 // minimize button.
@@ -185,6 +197,12 @@ int TitleBarHeight(const PmFontMetrics &m);
 // Places the frame controls and controls after a change of size.
 void Layout(Object *frame);
 void SetActive(Object *frame, bool active);
+// Which frame is drawn active: while the program has the keyboard focus,
+// the topmost modal dialog, else the frame with the focus; the others are
+// inactive. Called whenever the focus or the modal dialog changes.
+void UpdateActivation();
+// The X keyboard focus came to (focused) or left the frame's window.
+void FrameFocus(Object *frame, bool focused);
 // The frame behind an FLTK window of the layer; null for any other.
 Object *FrameOfWindow(Fl_Window *w);
 Fl_Window *NewFrameWindow(int w, int h, HWND frame);

@@ -3,7 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
-#include <X11/Xlib.h>
+#include <errno.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -19,7 +19,8 @@ namespace {
 std::map<LHANDLE, std::unique_ptr<Object>> objects;
 LHANDLE nextHandle = 0x100;
 
-// Every frame, in handle order.
+}  // namespace
+
 std::vector<HWND> Frames()
 {
   std::vector<HWND> frames;
@@ -27,8 +28,6 @@ std::vector<HWND> Frames()
     if (o->kind == Kind::Frame) frames.push_back(h);
   return frames;
 }
-
-}  // namespace
 
 StandIns standIns;
 void (*staticPainted)(HWND control) = nullptr;
@@ -101,6 +100,9 @@ HAB WinInitialize(ULONG)
     // matches it (Liberation Sans on Debian).
     Fl::set_font(FL_HELVETICA, " Helvetica");
     Fl::set_font(FL_HELVETICA_BOLD, "BHelvetica");
+    // The windows' class is the program's name, as its desktop entry
+    // expects (StartupWMClass), not the toolkit's.
+    Fl_Window::default_xclass(program_invocation_short_name);
     InstallEventRouting();
     installed = true;
   }
@@ -253,8 +255,9 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
     }
     if (fl & (SWP_SIZE | SWP_MOVE)) win->resize(left, FlipY(RootHeight(), bottom, H), W, H);
     if ((fl & SWP_ZORDER) && insertBehind == HWND_TOP && win->shown()) {
-      // A plain raise: no focus change, no remapping.
-      XRaiseWindow(fl_display, fl_xid(win));
+      // A window owned by another stays above its owner.
+      RaiseFrame(o);
+      RaiseMenus();
     }
     if (fl & SWP_SHOW) WinShowWindow(hwnd, TRUE);
     if (fl & SWP_HIDE) WinShowWindow(hwnd, FALSE);

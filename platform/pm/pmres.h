@@ -16,7 +16,10 @@ const ULONG WS_GROUP = 0x00010000;   // first control of a group
 const ULONG WS_TABSTOP = 0x00020000; // reached with the Tab key
 
 // Frame styles: every dialog of this layer has the raised dialog border.
+// FS_TASKLIST puts the frame in the task list (the task bar); a frame
+// without it stays out, a dialog as a transient of its owner.
 const ULONG FS_DLGBORDER = 0x00000080;
+const ULONG FS_TASKLIST = 0x00000008;
 
 // Frame controls a dialog asks for.
 const ULONG FCF_TITLEBAR = 0x00000001;

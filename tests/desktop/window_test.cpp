@@ -497,7 +497,8 @@ TEST_F(MainWindowTest, SetupOpensWithTheLabelAndArmOfTheCurrentInterval)
     ULONG refresh;
     const char *label;
   } cases[] = {{300, "0.3 seconds"},  {500, "0.5 seconds"},  {2000, "2.0 seconds"},
-               {2166, "2.1 seconds"}, {5000, "5.0 seconds"}, {5500, "5.5 seconds"}};
+               {2166, "2.1 seconds"}, {5000, "5.0 seconds"}, {5500, "5.5 seconds"},
+               {7000, "7.0 seconds"}};
   std::map<ULONG, int> arm;
   int range = 0;
   for (const auto &c : cases) {
@@ -525,9 +526,12 @@ TEST_F(MainWindowTest, SetupOpensWithTheLabelAndArmOfTheCurrentInterval)
   EXPECT_GT(arm[2000], 0);
   EXPECT_LT(arm[2000], range);
   EXPECT_EQ(arm[2166], arm[2000]);  // placed on the increment below
-  // 300 ms asks for increment -1 (65535) and 5500 ms for increment 10: the
-  // slider refuses both and its arm stays where a new slider has it.
-  EXPECT_EQ(arm[300], arm[5500]);
+  // Off the scale the arm goes to the nearest end: 300 ms (increment -1) to
+  // the first increment; 5500 ms, the far right end of the slider, and
+  // 7000 ms (increments 10 and 13) to the last, not back to the start.
+  EXPECT_EQ(arm[300], 0);
+  EXPECT_EQ(arm[5500], range);
+  EXPECT_EQ(arm[7000], range);
 }
 
 TEST_F(MainWindowTest, SliderPositionToInterval)

@@ -260,6 +260,19 @@ TEST_F(LayerTest, MenuChoicesArriveAtTheOwnerAndCheckMarksStick)
   WinDestroyWindow(dlg);
 }
 
+TEST_F(LayerTest, SystemMenuHasThePopupMenusFont)
+{
+  HWND dlg = Open(IDD_MAIN);
+  HWND menu = WinLoadMenu(dlg, NULLHANDLE, IDR_MAIN);
+  const Fl_Menu_Item &item = PmMenuItems(menu)[0];
+  auto *sysmenu = static_cast<Fl_Menu_ *>(PmWidget(WinWindowFromID(dlg, FID_SYSMENU)));
+  ASSERT_NE(sysmenu, nullptr);
+  EXPECT_EQ(sysmenu->textfont(), item.labelfont_);
+  EXPECT_EQ(sysmenu->textsize(), item.labelsize_);
+  WinDestroyWindow(menu);
+  WinDestroyWindow(dlg);
+}
+
 // ------------------------------------------------------------------- mouse
 
 TEST_F(LayerTest, PressesOnBodyAndStaticsReachTheProcedureInWindowCoordinates)
