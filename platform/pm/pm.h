@@ -256,6 +256,10 @@ HPOINTER WinLoadFileIcon(const char *fileName, BOOL privateCopy);
 BOOL WinFreeFileIcon(HPOINTER icon);
 
 // Position and size of a frame, kept in the user profile under app and key.
+// The restore brings back the position and whether the title bar was shown;
+// the size is the one the dialog's layout gives now for that state (a size
+// from another resolution or font would break the layout), and the title
+// bar is kept on the screen.
 BOOL WinStoreWindowPos(const char *app, const char *key, HWND hwnd);
 BOOL WinRestoreWindowPos(const char *app, const char *key, HWND hwnd);
 

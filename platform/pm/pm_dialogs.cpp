@@ -73,6 +73,8 @@ HWND BuildDialog(HWND parent, HWND owner, PFNWP proc, const PmDialogTemplate &t)
   f->proc = proc;
   f->owner = owner;
   f->style = t.style;
+  f->cx = W;  // the layout's size, which WinRestoreWindowPos keeps to
+  f->cy = H;
 
   Fl_Group::current(nullptr);
   Fl_Window *win = NewFrameWindow(W, H, f->h);

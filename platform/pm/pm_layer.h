@@ -72,6 +72,7 @@ struct Object {
   ULONG style = 0;
   std::string text;  // code page 850, as set
   LONG x = 0, y = 0, cx = 0, cy = 0;  // pixels in frame coordinates, y up
+                                      // (frames: cx, cy the template's size)
   int group = 0;  // radio group: WS_GROUP controls open a new one
   std::unique_ptr<Fl_Image> image;
 
