@@ -43,12 +43,12 @@ static const struct option LONG_OPTIONS[] = {
     {nullptr, 0, nullptr, 0},
 };
 
+static TavixOptions *g_options;
+
 static int UsageError(const char *format, const char *what)
 {
-  fprintf(stderr, "%s: ", program_invocation_short_name);
-  fprintf(stderr, format, what);
-  fprintf(stderr, "\n");
-  fprintf(stderr, USAGE_LINE, program_invocation_short_name);
+  g_options->outcome = OPTIONS_USAGE;
+  snprintf(g_options->problem, sizeof g_options->problem, format, what);
   return EXIT_USAGE;
 }
 
@@ -56,6 +56,9 @@ int ParseOptions(int argc, char *argv[], TavixOptions *options)
 {
   options->format = FORMAT_REPORT;
   options->outputPath = nullptr;
+  options->outcome = OPTIONS_RUN;
+  options->problem[0] = '\0';
+  g_options = options;
 
   // getopt_long's own messages would go through the message catalogue; ours
   // are written below. The leading '+' stops at the first operand, and ':'
@@ -79,12 +82,11 @@ int ParseOptions(int argc, char *argv[], TavixOptions *options)
       options->outputPath = optarg;
       break;
     case OPT_HELP:
-      printf(USAGE_LINE, program_invocation_short_name);
-      fputs(HELP_TEXT, stdout);
-      return fflush(stdout) == 0 ? 0 : EXIT_NO_CHIP;
+      options->outcome = OPTIONS_HELP;
+      return 0;
     case OPT_VERSION:
-      fputs(VERSION_TEXT, stdout);
-      return fflush(stdout) == 0 ? 0 : EXIT_NO_CHIP;
+      options->outcome = OPTIONS_VERSION;
+      return 0;
     case ':':
     default: {
       // A long option is named as given; a short one by its letter.
@@ -106,4 +108,22 @@ int ParseOptions(int argc, char *argv[], TavixOptions *options)
   if (options->outputPath && options->format == FORMAT_REPORT)
     return UsageError("%s", "--output needs --json or --prometheus");
   return -1;
+}
+
+int FinishOptions(const TavixOptions *options, int status)
+{
+  switch (options->outcome) {
+  case OPTIONS_HELP:
+    printf(USAGE_LINE, program_invocation_short_name);
+    fputs(HELP_TEXT, stdout);
+    return fflush(stdout) == 0 ? status : EXIT_NO_CHIP;
+  case OPTIONS_VERSION:
+    fputs(VERSION_TEXT, stdout);
+    return fflush(stdout) == 0 ? status : EXIT_NO_CHIP;
+  case OPTIONS_USAGE:
+    fprintf(stderr, "%s: %s\n", program_invocation_short_name, options->problem);
+    fprintf(stderr, USAGE_LINE, program_invocation_short_name);
+    return status;
+  }
+  return status;
 }

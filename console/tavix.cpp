@@ -45,12 +45,14 @@ static void PrintFan(const char *label, unsigned count, int divisor)
 int main(int argc, char *argv[])
 {
   // The command line before anything else: reading it looks at argv only
-  // (no environment, no file, no port), so a bad one ends the program
-  // before the port request.
+  // and prints nothing, so a bad one ends the program without a port
+  // request; what it has to say is printed once the privileges are gone.
   TavixOptions options;
   int status = ParseOptions(argc, argv, &options);
-  if (status >= 0)
-    return status;
+  if (status >= 0) {
+    DeclinePortAccess();
+    return FinishOptions(&options, status);
+  }
 
   // Then, while the process may still be privileged: the port request,
   // which also gives up every privilege. Only then the locale, which reads

@@ -11,6 +11,11 @@
 // return 0xFF, as an empty ISA bus does, and writes are dropped.
 int PortAccessRequest(unsigned short first, unsigned short last);
 
+// Gives up every elevated privilege without asking for any port, for a run
+// that will use none (a bad command line, --help). Afterwards the port
+// functions below act as after a refusal.
+void PortAccessDecline();
+
 // After a refused request, why, as the line on stderr says it ("no access to
 // I/O ports 0x290-0x296: Operation not permitted"); nullptr otherwise.
 const char *PortAccessRefusal();

@@ -62,6 +62,11 @@ void DropPrivileges()
 
 } // namespace
 
+void PortAccessDecline()
+{
+  DropPrivileges();
+}
+
 const char *PortAccessRefusal()
 {
   return g_refusal[0] ? g_refusal : nullptr;
@@ -84,12 +89,14 @@ int PortAccessRequest(unsigned short first, unsigned short last)
       g_access = Access::None;
       std::snprintf(g_refusal, sizeof g_refusal, "no access to I/O ports %#x-%#x: %s", first, last,
                     std::strerror(reason));
-      std::fprintf(stderr, "%s: %s (run as root or grant CAP_SYS_RAWIO)\n", program_invocation_short_name,
-                   g_refusal);
       result = -1;
     }
   }
   DropPrivileges();
+  // Said only now: nothing is written while the process is privileged.
+  if (result != 0)
+    std::fprintf(stderr, "%s: %s (run as root or grant CAP_SYS_RAWIO)\n", program_invocation_short_name,
+                 g_refusal);
   return result;
 }
 

@@ -29,6 +29,11 @@ int RequestPortAccess()
   return result;
 }
 
+void DeclinePortAccess()
+{
+  PortAccessDecline();
+}
+
 const char *PortRefusalReason()
 {
   return PortAccessRefusal();

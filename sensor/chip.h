@@ -82,6 +82,10 @@ unsigned char RailRegisterOf(int rail);
 // claimed the chip's ports (port_claims.h).
 int RequestPortAccess();
 
+// Gives up every privilege for a run that will not read the chip; instead
+// of RequestPortAccess().
+void DeclinePortAccess();
+
 // After a refused request, why ("no access to I/O ports 0x290-0x296: ..."),
 // as stderr has said it; nullptr when the request was granted.
 const char *PortRefusalReason();

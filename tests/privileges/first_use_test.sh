@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Both programs give up their privileges before they touch anything of the
-# user's: at every file they open and every socket they connect (the X
-# server's included) after the dynamic loader's work, the ids are the user's
+# user's: at every file they open, every socket they connect (the X
+# server's included) after the dynamic loader's work and every write to
+# standard output or error (a help text or a usage error too), the ids are the user's
 # own, no capability is left and no_new_privs is set. Started as root, from a
 # setuid-root file and from a file with cap_sys_rawio. Run under
 # tests/with-xvfb.
@@ -30,14 +31,19 @@ check() {
   shift 3
   "$trace" --out "$dir/events" "$@" >"$dir/stdout" 2>"$dir/stderr"
   local rc=$?
-  if [[ $rc -eq 2 || $rc -gt 128 ]]; then
+  # 2 is also the trace's own failure, except where the program's bad command
+  # line ends with it.
+  if [[ ($rc -eq 2 && $name != tavix-usage*) || $rc -gt 128 ]]; then
     fail "$name" "the trace ended with status $rc: $(cat "$dir/stderr")"
     return
   fi
   local own
   own="| Uid $uid $uid $uid $uid | Gid $gid $gid $gid $gid | CapInh 0000000000000000 | CapPrm 0000000000000000 | CapEff 0000000000000000 | CapAmb 0000000000000000 | NoNewPrivs 1"
-  if ! grep -q '^open ' "$dir/events"; then
-    fail "$name" "no file was opened"
+  # A run that ends at its command line opens no file; it writes.
+  local first=open
+  [[ $name == tavix-help* || $name == tavix-usage* ]] && first=write
+  if ! grep -q "^$first " "$dir/events"; then
+    fail "$name" "no $first was seen"
     return
   fi
   if [[ " $* " == *" --until-display "* ]] && ! grep -q '^connect @\?/tmp/.X11-unix/X' "$dir/events"; then
@@ -55,12 +61,15 @@ check() {
 
 # tavix-output: the metrics written with --output, whose scratch file is
 # made and renamed in the user's folder.
-programs=(tavix "$tavix" pmtavix "$pmtavix" tavix-output "$tavix")
+# tavix-help and tavix-usage: runs that end at the command line.
+programs=(tavix "$tavix" pmtavix "$pmtavix" tavix-output "$tavix" tavix-help "$tavix" tavix-usage "$tavix")
 for ((i = 0; i < ${#programs[@]}; i += 2)); do
   name=${programs[i]} program=${programs[i + 1]}
   extra=() args=()
   [[ $name == pmtavix ]] && extra=(--until-display)
   [[ $name == tavix-output ]] && args=(--prometheus --output "$dir/home/tavix.prom")
+  [[ $name == tavix-help ]] && args=(--help)
+  [[ $name == tavix-usage ]] && args=(--bogus)
   if [[ $(id -u) -ne 0 ]]; then
     check "$name, unprivileged start" "$(id -u)" "$(id -g)" "${extra[@]}" -- "$program" "${args[@]}"
     continue

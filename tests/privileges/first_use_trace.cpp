@@ -4,6 +4,10 @@
 //
 //   open /etc/fonts/fonts.conf | Uid 65534 65534 65534 65534 | Gid ... | CapInh ... | CapPrm ... | CapEff ... | CapAmb ... | NoNewPrivs 1
 //   connect @/tmp/.X11-unix/X3 | Uid ...
+//   write 1 | Uid ...
+//
+// (write: any write to standard output or error, so a message or a help
+// text printed while still privileged shows.)
 //
 // The dynamic loader's own opens (ld.so.cache and shared libraries), the
 // port fallback's /dev/port and the read-only open of the kernel's port table
@@ -268,6 +272,8 @@ int main(int argc, char **argv)
           event = nr == SYS_mkdirat ? "mkdir" : "open", target = ReadString(tid, a[1]);
         else if (nr == SYS_connect)
           event = "connect", target = SocketAddress(tid, a[1], a[2]);
+        else if ((nr == SYS_write || nr == SYS_writev) && (a[0] == 1 || a[0] == 2))
+          event = "write", target = std::to_string(a[0]);
         long refuse = 0;
         if (nr == SYS_ioperm || nr == SYS_iopl)
           refuse = EPERM;

@@ -19,6 +19,9 @@ int PortAccessRequest(unsigned short first, unsigned short last)
   return 0;
 }
 
+// Nothing to give up in front of the emulated chip.
+void PortAccessDecline() {}
+
 // The emulated chip grants every request.
 const char *PortAccessRefusal() { return nullptr; }
 
