@@ -145,7 +145,8 @@ def main():
 
         run = subprocess.run([chipsim, "--scenario", os.path.join(scenarios, "w83782d.scn"), "--", tavix,
                               "--prometheus", "--output", target],
-                             env={"LC_ALL": "C"}, capture_output=True, text=True, timeout=120)
+                             env={"LC_ALL": "C", "TAVIX_LOCK_DIR": work},  # a chip lock of its own
+                             capture_output=True, text=True, timeout=120)
         if run.returncode != 0 or run.stdout or run.stderr:
             failures.append("tavix: status %d, stdout %r, stderr %r" % (run.returncode, run.stdout, run.stderr))
         with open(target) as f:
