@@ -109,6 +109,34 @@ if [[ $(id -u) -eq 0 ]]; then
   ((failed == before)) && passed=$((passed + 1))
 fi
 
+# The machine's own folder, and /tmp where /run/lock is missing: each in a
+# mount namespace of its own with empty folders mounted over the real ones,
+# so no reader of the machine is met.
+if [[ $(id -u) -eq 0 ]] && unshare -m true 2>/dev/null; then
+  # default FOLDERS_TO_EMPTY... ; prints tavix's stderr, then the folder
+  # where the lock should be.
+  default() {
+    local where=$1
+    shift
+    # shellcheck disable=SC2016
+    unshare -m sh -c '
+      mount --make-rprivate / || exit 1
+      where=$1 chipsim=$2 scenario=$3 tavix=$4
+      shift 4
+      for d in "$@"; do mount -t tmpfs tavix-test "$d" || exit 1; done
+      env -u TAVIX_LOCK_DIR LC_ALL=C "$chipsim" --scenario "$scenario" -- "$tavix" 2>&1 >/dev/null
+      ls -A "$where"' sh "$where" "$chipsim" "$scenario" "$tavix" "$@"
+  }
+  case="no TAVIX_LOCK_DIR: /run/lock"
+  got=$(default /run/lock /run/lock)
+  [[ "$got" == "$lock_name" ]] && passed=$((passed + 1)) || fail "got '$got', expected '$lock_name'"
+  case="no TAVIX_LOCK_DIR and no /run/lock: /tmp"
+  got=$(default /tmp /run /tmp)
+  [[ "$got" == "$lock_name" ]] && passed=$((passed + 1)) || fail "got '$got', expected '$lock_name'"
+else
+  echo "SKIP the machine's folder: needs root and a mount namespace"
+fi
+
 # A reader that takes the lock and never lets it go: the report still
 # comes, after the wait, with one line saying so.
 d=$work/held && mkdir "$d" && : >"$d/$lock_name"
