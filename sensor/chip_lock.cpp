@@ -133,8 +133,3 @@ void WarnChipLockBusy(const char *then)
   fprintf(stderr, "%s: another reader has held %s for over a second; %s\n", program_invocation_short_name,
           LockPath, then);
 }
-
-const char *ChipLockPath()
-{
-  return LockPath;
-}

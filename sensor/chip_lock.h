@@ -47,6 +47,3 @@ void UnlockChip();
 // One line on stderr: another reader held the lock for the whole wait;
 // `then` says what the program does about it.
 void WarnChipLockBusy(const char *then);
-
-// The lock file's path (empty before OpenChipLock).
-const char *ChipLockPath();
