@@ -5,6 +5,8 @@
 #include "chip.h"
 
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 
 HAB AnchorBlock = NULLHANDLE;
 HPOINTER FileIcon = NULLHANDLE;
@@ -38,6 +40,26 @@ void SetTitlebar(HWND hwnd, BOOL show, BOOL resize)
   WinShowWindow(titlebar, show);
   WinShowWindow(WinWindowFromID(hwnd, FID_SYSMENU), show);
   WinShowWindow(WinWindowFromID(hwnd, FID_MINMAX), show);
+}
+
+// No chip: the box says so first; when the ports were refused, why and what
+// to do under it, since the line on stderr reaches no terminal from a
+// desktop start.
+static void ShowNoChip(void)
+{
+  char text[256];
+  bool kernel = false;
+  int error = PortRefusalError(&kernel);
+  if (error == 0) {
+    snprintf(text, sizeof text, "Cannot find an LM78");
+  } else {
+    const char *wayOut = kernel ? "The kernel does not allow port access"
+                                : "Ask your administrator to grant CAP_SYS_RAWIO";
+    snprintf(text, sizeof text,
+             "Cannot find an LM78\nNo access to the I/O ports %#x-%#x: %s.\n%s (see the manual page).",
+             LM_BASE_PORT, LM_LAST_PORT, strerror(error), wayOut);
+  }
+  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, NULL, 0, MB_OK | MB_ERROR);
 }
 
 void InitMainWindow(HWND hwnd)
@@ -83,7 +105,7 @@ MRESULT MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
   case WM_INITDLG:
     // The port request was made at the very start of main.
     if (!ProbeChipLocked()) {
-      WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Cannot find an LM78", NULL, 0, MB_OK | MB_ERROR);
+      ShowNoChip();
       WinDismissDlg(hwnd, 0xFFFFFFFF);
     } else {
       InitMainWindow(hwnd);

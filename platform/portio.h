@@ -20,6 +20,13 @@ void PortAccessDecline();
 // I/O ports 0x290-0x296: Operation not permitted"); nullptr otherwise.
 const char *PortAccessRefusal();
 
+// After a refused request, the system's error that refused it (errno), and
+// in *kernel (when not null) whether the kernel keeps the ports from every
+// process, so that no privilege would help (no ioperm, a locked-down
+// kernel, no /dev/port) rather than the process lacking CAP_SYS_RAWIO.
+// 0 when the request was granted.
+int PortAccessError(bool *kernel);
+
 // Reads one byte from a port; the value is zero-extended.
 unsigned PortIn8(unsigned short port);
 

@@ -12,6 +12,7 @@
 // file capabilities) and sets no_new_privs, so that nothing it runs later can
 // gain one again; the granted access stays.
 #include "devport.h"
+#include "port_refusal.h"
 #include "portio.h"
 
 #include <cerrno>
@@ -31,6 +32,8 @@ enum class Access { None, Direct, DevPort };
 
 Access g_access = Access::None;
 char g_refusal[160];  // the reason of a refused request
+int g_refusalError = 0;  // its errno
+bool g_kernelRefuses = false;  // no privilege would have helped
 DevPortRange g_devPort{-1, 0, 0};
 
 [[noreturn]] void FailDrop(const char *what)
@@ -72,10 +75,18 @@ const char *PortAccessRefusal()
   return g_refusal[0] ? g_refusal : nullptr;
 }
 
+int PortAccessError(bool *kernel)
+{
+  if (kernel)
+    *kernel = g_kernelRefuses;
+  return g_refusalError;
+}
+
 int PortAccessRequest(unsigned short first, unsigned short last)
 {
   unsigned long count = static_cast<unsigned long>(last) - first + 1;
   int result = 0;
+  bool privileged = HoldsRawIo();
   if (ioperm(first, count, 1) == 0) {
     g_access = Access::Direct;
   } else {
@@ -87,6 +98,8 @@ int PortAccessRequest(unsigned short first, unsigned short last)
       g_access = Access::DevPort;
     } else {
       g_access = Access::None;
+      g_refusalError = reason;
+      g_kernelRefuses = KernelRefusesPorts(reason, errno, privileged);
       std::snprintf(g_refusal, sizeof g_refusal, "no access to I/O ports %#x-%#x: %s", first, last,
                     std::strerror(reason));
       result = -1;
@@ -95,8 +108,9 @@ int PortAccessRequest(unsigned short first, unsigned short last)
   DropPrivileges();
   // Said only now: nothing is written while the process is privileged.
   if (result != 0)
-    std::fprintf(stderr, "%s: %s (run as root or grant CAP_SYS_RAWIO)\n", program_invocation_short_name,
-                 g_refusal);
+    std::fprintf(stderr, "%s: %s (%s)\n", program_invocation_short_name, g_refusal,
+                 g_kernelRefuses ? "the kernel does not allow port access"
+                                 : "run as root or grant CAP_SYS_RAWIO");
   return result;
 }
 

@@ -39,6 +39,11 @@ const char *PortRefusalReason()
   return PortAccessRefusal();
 }
 
+int PortRefusalError(bool *kernel)
+{
+  return PortAccessError(kernel);
+}
+
 unsigned ReadReg(unsigned char index)
 {
   PortOut8(LM_INDEX_PORT, index);

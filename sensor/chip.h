@@ -89,6 +89,10 @@ void DeclinePortAccess();
 // After a refused request, why ("no access to I/O ports 0x290-0x296: ..."),
 // as stderr has said it; nullptr when the request was granted.
 const char *PortRefusalReason();
+// After a refused request, the system's error (errno) and in *kernel whether
+// the kernel keeps the ports from every process (no privilege would help);
+// 0 when the request was granted.
+int PortRefusalError(bool *kernel);
 
 // Index write, then data read or write.
 unsigned ReadReg(unsigned char index);

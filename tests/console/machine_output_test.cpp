@@ -356,12 +356,14 @@ TEST(MachineOutputOptions, WriteErrorsOnStandardOutput)
 
 // Without the right to the ports (this test never lets the program have
 // it): the refusal on stderr, "chip": null with the reason, status 1.
+// ioperm refuses for want of privilege on every kernel, also on one that
+// has none.
 TEST(MachineOutputOptions, PortAccessDenied)
 {
-  std::vector<std::string> prefix;
+  std::vector<std::string> prefix = {WITHOUT_IOPERM_PATH};
   if (geteuid() == 0)
-    prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all",
-              "--bounding-set=-all"};
+    prefix.insert(prefix.end(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                 "--inh-caps=-all", "--bounding-set=-all"});
   for (const char *option : {"--json", "--prometheus"}) {
     TempDir dir;
     // The chip lock of this run, away from the machine's readers, in a

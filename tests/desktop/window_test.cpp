@@ -3,10 +3,13 @@
 // Setup dialog's arithmetic and roll-back.
 #include "desktop_fixture.h"
 
+#include "chip.h"
+
 #include <FL/Enumerations.H>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 using chipmodel::ChipType;
@@ -210,6 +213,41 @@ TEST_F(MainWindowTest, WithoutAChipOneMessageBoxAndNoProfileAccess)
   EXPECT_FALSE(ProfileExists());
   // The presence test and nothing after it.
   EXPECT_EQ(chip.trace().size(), 3u);
+}
+
+// Refused ports: the box says why under its first line, with the way out
+// that fits: the administrator's grant, or none when the kernel refuses.
+TEST_F(MainWindowTest, RefusedPortsTellWhyInTheMessageBox)
+{
+  struct {
+    const char *name;
+    int error;
+    bool kernel;
+    const char *box;
+  } cases[] = {
+      {"no privilege", EPERM, false,
+       "Cannot find an LM78\nNo access to the I/O ports 0x290-0x296: Operation not permitted.\nAsk your "
+       "administrator to grant CAP_SYS_RAWIO (see the manual page)."},
+      {"refused by the kernel", ENOSYS, true,
+       "Cannot find an LM78\nNo access to the I/O ports 0x290-0x296: Function not implemented.\nThe kernel does "
+       "not allow port access (see the manual page)."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshStart();
+    messageBoxes.clear();
+    EmulatedPortRefusal() = EmulatedRefusal{c.error, c.kernel, "no access to I/O ports 0x290-0x296: ..."};
+    RequestPortAccess();  // as main does first thing
+    ULONG result = RunMain([](HWND dlg) {
+      ADD_FAILURE() << "the main window was shown";
+      WinDismissDlg(dlg, 0);
+    });
+    EmulatedPortRefusal() = EmulatedRefusal{};
+    RequestPortAccess();
+    EXPECT_EQ(result, 0xFFFFFFFFu);
+    EXPECT_EQ(messageBoxes, std::vector<std::string>{c.box});
+    EXPECT_FALSE(ProfileExists());
+  }
 }
 
 TEST_F(MainWindowTest, PositionIsRestoredOnTheNextRun)

@@ -13,18 +13,40 @@ std::vector<std::pair<unsigned, unsigned>> &EmulatedPortRequests()
   return requests;
 }
 
+EmulatedRefusal &EmulatedPortRefusal()
+{
+  static EmulatedRefusal refusal;
+  return refusal;
+}
+
+namespace {
+bool refused = false;  // the last request was refused
+}
+
 int PortAccessRequest(unsigned short first, unsigned short last)
 {
   EmulatedPortRequests().emplace_back(first, last);
-  return 0;
+  refused = EmulatedPortRefusal().error != 0;
+  return refused ? -1 : 0;
 }
 
 // Nothing to give up in front of the emulated chip.
 void PortAccessDecline() {}
 
-// The emulated chip grants every request.
-const char *PortAccessRefusal() { return nullptr; }
+const char *PortAccessRefusal() { return refused ? EmulatedPortRefusal().text.c_str() : nullptr; }
 
-unsigned PortIn8(unsigned short port) { return EmulatedChip().in(port); }
+int PortAccessError(bool *kernel)
+{
+  if (kernel)
+    *kernel = refused && EmulatedPortRefusal().kernel;
+  return refused ? EmulatedPortRefusal().error : 0;
+}
 
-void PortOut8(unsigned short port, unsigned char value) { EmulatedChip().out(port, value); }
+// A refused request leaves an empty bus, as on the hardware.
+unsigned PortIn8(unsigned short port) { return refused ? 0xFF : EmulatedChip().in(port); }
+
+void PortOut8(unsigned short port, unsigned char value)
+{
+  if (!refused)
+    EmulatedChip().out(port, value);
+}
