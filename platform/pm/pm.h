@@ -204,6 +204,13 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP dlgProc, HMODULE hmod, ULONG id, 
 ULONG WinProcessDlg(HWND hwndDlg);
 BOOL WinDismissDlg(HWND hwndDlg, ULONG result);
 
+// Keys every dialog answers: Enter presses the focused push button, else the
+// default one (BS_DEFAULT); Escape the Cancel button (DID_CANCEL), and in a
+// dialog owned by another frame that has none it arrives as that button's
+// WM_COMMAND all the same (pointer FALSE); a window owned by the desktop
+// ignores Escape. Shift+F10 and the Menu key send WM_CONTEXTMENU; Alt+F4
+// sends WM_CLOSE.
+//
 // Default processing: a WM_COMMAND from the push button DID_OK or DID_CANCEL
 // ends the dialog with that identifier; WM_CLOSE ends it with result 0 (never
 // by way of a command); WM_TRACKFRAME moves the frame; everything else

@@ -62,10 +62,10 @@ CASES=(
   # ---- Alt+F4 with and without the title bar
   "Alt+F4 closes the window|focus main; key alt+F4; exits 0; stored Options 5"
   "Alt+F4 closes it without its title bar|focus main; key ctrl+b alt+F4; exits 0; stored Options 1"
-  # ---- always on top keeps the owned windows above their owner
-  "on top: the menu stays above|store Options 7; store Refresh 500; focus main; open menu; refreshes 2; above menu main; key Escape; focus main; key F3; exits 0"
-  "on top: Setup stays above|store Options 7; store Refresh 500; open setup; refreshes 2; above setup main; focus setup; key Escape; gone setup; focus main; key F3; exits 0"
-  "on top: About stays above|store Options 7; store Refresh 500; open about; refreshes 2; above about main; focus about; key Escape; gone about; focus main; key F3; exits 0"
+  # ---- always on top (Ctrl+A) keeps the owned windows above their owner
+  "on top: the menu stays above|store Refresh 500; focus main; key ctrl+a; open menu; refreshes 2; above menu main; key Escape; focus main; key F3; exits 0"
+  "on top: Setup stays above|store Refresh 500; focus main; key ctrl+a; open setup; refreshes 2; above setup main; focus setup; key Escape; gone setup; focus main; key F3; exits 0"
+  "on top: About stays above|store Refresh 500; focus main; key ctrl+a; open about; refreshes 2; above about main; focus about; key Escape; gone about; focus main; key F3; exits 0"
   # ---- the window manager's view, and the active title bar
   "task list and class|in-tasklist main; class main; open setup; transient setup; class setup; focus setup; key Escape; gone setup; open about; transient about; focus about; key Escape; gone about; focus main; key F3; exits 0"
   "a modal dialog is the active one|focus main; title main on; open setup; title setup on; title main off; key Escape; gone setup; title main on; key F3; exits 0"

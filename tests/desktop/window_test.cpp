@@ -268,6 +268,31 @@ TEST_F(MainWindowTest, PositionIsRestoredOnTheNextRun)
   EXPECT_EQ(moved.y, 330);
 }
 
+// Closed without its title bar, the window comes back without it and with
+// the layout's size for that state.
+TEST_F(MainWindowTest, TitlebarStateAndSizeComeBackOnTheNextRun)
+{
+  SWP full = TemplatePos();
+  LONG bar = 0;
+  RunMain([&](HWND dlg) {
+    bar = WindowPos(WinWindowFromID(dlg, FID_TITLEBAR)).cy;
+    Command(dlg, IDM_TITLEBAR);
+    WinSetWindowPos(dlg, NULLHANDLE, 210, 330, 0, 0, SWP_MOVE);
+    Exit(dlg);
+  });
+  RunMain([&](HWND dlg) {
+    SWP pos = WindowPos(dlg);
+    EXPECT_EQ(pos.x, 210);
+    EXPECT_EQ(pos.y, 330);
+    EXPECT_EQ(pos.cx, full.cx);
+    EXPECT_EQ(pos.cy, full.cy - bar);
+    EXPECT_FALSE(Visible(dlg, FID_TITLEBAR));
+    Command(dlg, IDM_TITLEBAR);
+    EXPECT_EQ(WindowPos(dlg).cy, full.cy);
+    Exit(dlg);
+  });
+}
+
 // ----------------------------------------------------------------- commands
 
 // Commands 1 and 2 have the numbers of OK and Cancel; a dialog that handed
