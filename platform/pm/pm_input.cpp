@@ -88,8 +88,7 @@ namespace {
 // focus is elsewhere.
 Object *FocusedButton(Object *f)
 {
-  Fl_Widget *focus = Fl::focus();
-  if (!focus) return nullptr;
+  if (!Fl::focus()) return nullptr;
   return FindButton(f, [](const Object *c) { return Fl::focus() == c->w; });
 }
 

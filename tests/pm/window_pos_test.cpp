@@ -94,11 +94,11 @@ TEST_F(WindowPos, OnlyTheLayoutsSizeIsRestored)
       {"the layout's size without the title bar", {100, 200, W, H - bar}, H - bar},
       {"saved at a lower resolution", {100, 200, W * 2 / 3, H * 2 / 3}, H},
       {"saved at a higher resolution", {100, 200, W * 3 / 2, H * 3 / 2}, H},
-      {"a speck", {100, 200, 10, 10}, H},
+      {"ten pixels square", {100, 200, 10, 10}, H},
       {"one pixel short", {100, 200, W, H - 1}, H},
       {"title bar shown, other size", {100, 200, W + 40, H + 30, 1}, H},
       {"title bar hidden, other size", {100, 200, W + 40, H + 30, 0}, H - bar},
-      {"title bar hidden, a speck", {100, 200, 10, 10, 0}, H - bar},
+      {"title bar hidden, ten pixels square", {100, 200, 10, 10, 0}, H - bar},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
