@@ -174,6 +174,27 @@ TEST_F(LayerTest, MainDialogIgnoresEscapeAndEnter)
   WinDestroyWindow(dlg);
 }
 
+// Escape ends a dialog owned by another frame as its Cancel button would,
+// whether it has one or not; the Menu key asks for the context menu at the
+// upper left corner.
+TEST_F(LayerTest, EscapeInAnOwnedDialogAndTheMenuKey)
+{
+  HWND main = Open(IDD_MAIN);
+  for (ULONG id : {IDD_ABOUT, IDD_SETUP}) {
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, main, Recorder, NULLHANDLE, id, nullptr);
+    PmTestOnDialog([](HWND d, ULONG, void *) { PmTestPressKey(d, FL_Escape, FALSE); }, nullptr);
+    EXPECT_EQ(WinProcessDlg(dlg), DID_CANCEL) << id;
+    WinDestroyWindow(dlg);
+  }
+  PmTestOnDialog(nullptr, nullptr);
+  seen.clear();
+  PmTestPressKey(main, FL_Menu, FALSE);
+  SWP pos;
+  WinQueryWindowPos(main, &pos);
+  EXPECT_EQ(seen, (std::vector<Msg>{{WM_CONTEXTMENU, MPFROM2SHORT(0, pos.cy - 1), MPFROM2SHORT(FALSE, 0)}}));
+  WinDestroyWindow(main);
+}
+
 TEST_F(LayerTest, DefaultProcedureEndsOnlyOnPushButtonsOkAndCancel)
 {
   struct Case {
