@@ -312,7 +312,11 @@ int main(int argc, char **argv)
     ioperm(0x290, 7, 1);
     std::printf("read 0x%02x\n", ReadReg(0x27));
     std::fflush(stdout);
-    *static_cast<volatile int *>(nullptr) = 1;
+    // A store to a page that allows no access: a real fault, and no null
+    // pointer that the sanitizer build would stop at before the processor.
+    void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page != MAP_FAILED)
+      *static_cast<volatile int *>(page) = 1;
     return 0;
   }
   if (mode == "bytes" && argc > 2)

@@ -6,9 +6,14 @@
 # own, no capability is left and no_new_privs is set. Started as root, from a
 # setuid-root file and from a file with cap_sys_rawio. Run under
 # tests/with-xvfb.
-# Usage: first_use_test.sh FIRST_USE_TRACE TAVIX PMTAVIX
+# Usage: first_use_test.sh FIRST_USE_TRACE TAVIX PMTAVIX [FROM]
+# FROM "request": judge only from the port request on (the sanitizer build,
+# whose runtime reads /proc before main; such a build is never installed
+# privileged).
 set -u
 trace=$1 tavix=$2 pmtavix=$3
+from=()
+[[ ${4:-start} == request ]] && from=(--after-request)
 passed=0 failed=0 skipped=0
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -29,7 +34,7 @@ skip() { echo "SKIP $1: $2"; skipped=$((skipped + 1)); }
 check() {
   local name=$1 uid=$2 gid=$3
   shift 3
-  "$trace" --out "$dir/events" "$@" >"$dir/stdout" 2>"$dir/stderr"
+  "$trace" --out "$dir/events" "${from[@]}" "$@" >"$dir/stdout" 2>"$dir/stderr"
   local rc=$?
   # 2 is also the trace's own failure, except where the program's bad command
   # line ends with it.

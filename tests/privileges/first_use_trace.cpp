@@ -15,9 +15,13 @@
 // are the privileged request itself (the kernel shows the table's ranges
 // only to an opener that is still privileged).
 //
-//   first_use_trace --out FILE [--user UID:GID] [--until-display] -- PROGRAM [ARG...]
+//   first_use_trace --out FILE [--user UID:GID] [--until-display] [--after-request]
+//                   -- PROGRAM [ARG...]
 //
 // The lines go to FILE; the program keeps the standard streams.
+// --after-request leaves out everything before the program's first port
+// request (ioperm or iopl): in the sanitizer build the sanitizers' runtime
+// reads /proc before main, where nothing of the program runs yet.
 // --user switches to that user before the program starts (as a login from
 // an ordinary account would), so a setuid or file-capability program raises
 // its privileges at the start as it would for that user; the helper must run
@@ -147,6 +151,7 @@ struct Options {
   uid_t uid = 0;
   gid_t gid = 0;
   bool untilDisplay = false;
+  bool afterRequest = false;
   const char *out = nullptr;
   std::vector<char *> program;
 };
@@ -174,8 +179,10 @@ Options ParseOptions(int argc, char **argv)
       options.out = argv[++i];
     } else if (arg == "--until-display") {
       options.untilDisplay = true;
+    } else if (arg == "--after-request") {
+      options.afterRequest = true;
     } else {
-      std::fprintf(stderr, "usage: first_use_trace --out FILE [--user UID:GID] [--until-display] -- PROGRAM [ARG...]\n");
+      std::fprintf(stderr, "usage: first_use_trace --out FILE [--user UID:GID] [--until-display] [--after-request] -- PROGRAM [ARG...]\n");
       std::exit(2);
     }
   }
@@ -237,6 +244,7 @@ int main(int argc, char **argv)
   std::set<pid_t> started{child};
   std::map<pid_t, long> refused;  // thread -> errno for the call it is in
   bool sawDisplay = false, sawFile = false, ending = false;
+  bool requested = false;
   int exitCode = 0;
   ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
 
@@ -275,16 +283,18 @@ int main(int argc, char **argv)
         else if ((nr == SYS_write || nr == SYS_writev) && (a[0] == 1 || a[0] == 2))
           event = "write", target = std::to_string(a[0]);
         long refuse = 0;
-        if (nr == SYS_ioperm || nr == SYS_iopl)
+        if (nr == SYS_ioperm || nr == SYS_iopl) {
           refuse = EPERM;
-        else if (event == "open" && target == "/dev/port")
+          requested = true;
+        } else if (event == "open" && target == "/dev/port")
           refuse = EACCES;
         bool portTable = false;
         if (nr == SYS_open || nr == SYS_openat) {
           std::uint64_t flags = nr == SYS_open ? a[1] : a[2];
           portTable = target == "/proc/ioports" && (flags & (O_ACCMODE | O_CREAT | O_TRUNC)) == O_RDONLY;
         }
-        if (!event.empty() && !LoaderFile(target) && target != "/dev/port" && !portTable) {
+        bool judged = requested || !options.afterRequest;
+        if (judged && !event.empty() && !LoaderFile(target) && target != "/dev/port" && !portTable) {
           std::fprintf(events, "%s %s%s\n", event.c_str(), target.c_str(), Credentials(tid).c_str());
           if (event == "connect" && target.find("/tmp/.X11-unix/X") != std::string::npos)
             sawDisplay = true;
