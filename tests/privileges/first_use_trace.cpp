@@ -20,8 +20,9 @@
 //
 // The lines go to FILE; the program keeps the standard streams.
 // --after-request leaves out everything before the program's first port
-// request (ioperm or iopl): in the sanitizer build the sanitizers' runtime
-// reads /proc before main, where nothing of the program runs yet.
+// request (ioperm or iopl) or privilege drop (capset), whichever comes first:
+// in the sanitizer build the sanitizers' runtime reads /proc before main,
+// where nothing of the program runs yet.
 // --user switches to that user before the program starts (as a login from
 // an ordinary account would), so a setuid or file-capability program raises
 // its privileges at the start as it would for that user; the helper must run
@@ -286,8 +287,11 @@ int main(int argc, char **argv)
         if (nr == SYS_ioperm || nr == SYS_iopl) {
           refuse = EPERM;
           requested = true;
-        } else if (event == "open" && target == "/dev/port")
+        } else if (nr == SYS_capset) {
+          requested = true;
+        } else if (event == "open" && target == "/dev/port") {
           refuse = EACCES;
+        }
         bool portTable = false;
         if (nr == SYS_open || nr == SYS_openat) {
           std::uint64_t flags = nr == SYS_open ? a[1] : a[2];
