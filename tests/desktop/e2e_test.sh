@@ -7,57 +7,14 @@ pmtavix=$1
 chipsim=$2
 profile_entry=$3
 
-work=$(mktemp -d)
+. "$(dirname "$0")/../x_session.sh"
 # pmtavix's home: it must stay empty (the profile is USER_INI, elsewhere), so
 # the toolkit keeps no files of its own there.
 mkdir "$work/home"
-pid=""
-failures=0
-cleanup() {
-  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-# The chip lock of this run, away from the machine's readers.
-export TAVIX_LOCK_DIR=$work
 
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-note() { echo "-- $*"; }
-
-# wait_for SECONDS COMMAND...: until the command succeeds.
-wait_for() {
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS >= end)) && return 1
-    sleep 0.1
-  done
-}
-
-main_window() { xdotool search --onlyvisible --name '^LM78 monitor$' 2>/dev/null | head -n1; }
-have_main_window() { [[ -n "$(main_window)" ]]; }
 geometry() { xdotool getwindowgeometry --shell "$1"; }  # WINDOW X Y WIDTH HEIGHT
 height_of() { geometry "$1" | sed -n 's/^HEIGHT=//p'; }
 x_of() { geometry "$1" | sed -n 's/^X=//p'; }
-viewable_toplevels() {
-  local id
-  for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'); do
-    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
-  done
-}
-override_redirect() { xwininfo -id "$1" | grep -q 'Override Redirect State: yes'; }
-# The readout panel of the window, as pixels: its lower part, away from the
-# title bar, whose colours follow the activation.
-snapshot() {
-  import -window "$win" "$work/whole.png" 2>/dev/null &&
-    convert "$work/whole.png" -gravity South -crop 100%x60%+0+0 +repage "$1"
-}
-pixels_differ() {  # A B: some pixel differs
-  local n
-  n=$(compare -metric AE "$1" "$2" null: 2>&1 >/dev/null)
-  [[ "${n%% *}" != 0 ]]
-}
-exited() { ! kill -0 "$pid" 2>/dev/null; }
 
 # A board whose readings the test knows; the second version changes the
 # mainboard temperature, the chassis fan and +5V.

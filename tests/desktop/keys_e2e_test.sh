@@ -14,14 +14,7 @@ profile_entry=$3
 only=${4:-}
 scenario=$(dirname "$0")/../../tools/chipsim/scenarios/w83782d.scn
 
-work=$(mktemp -d)
-pid=""
-failures=0
-cleanup() {
-  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../x_session.sh"
 
 # Each case is one start of the program with a fresh profile, then its steps
 # in order; a step that fails ends the case. Steps:
@@ -71,16 +64,6 @@ CASES=(
   "a modal dialog is the active one|focus main; title main on; open setup; title setup on; title main off; key Escape; gone setup; title main on; key F3; exits 0"
 )
 
-# wait_for SECONDS COMMAND...: until the command succeeds.
-wait_for() {
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS >= end)) && return 1
-    sleep 0.1
-  done
-}
-
 declare -A TITLES=([main]='^LM78 monitor$' [setup]='^Setup$' [about]='^About$')
 window_id() {  # NAME: the visible window, or nothing
   if [[ $1 == menu ]]; then
@@ -93,21 +76,17 @@ window_id() {  # NAME: the visible window, or nothing
 }
 has_window() { [[ -n "$(window_id "$1")" ]]; }
 no_window() { [[ -z "$(window_id "$1")" ]]; }
-# Top-level windows, topmost first, as the X server stacks them.
-stacking() { xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'; }
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 # The open pop-up menu: a viewable override-redirect window.
 menu_window() {
   local id
   for id in $(stacking); do
-    viewable "$id" && xwininfo -id "$id" | grep -q 'Override Redirect State: yes' && { echo "$id"; return; }
+    viewable "$id" && override_redirect "$id" && { echo "$id"; return; }
   done
 }
 corner() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x "," y}'; }
 # Refresh passes so far: selections of the mainboard temperature register.
 passes() { awk '$4 == "out" && $5 == "0x295" && $6 == "0x27" {n++} END {print n + 0}' "$work/trace" 2>/dev/null || echo 0; }
 passes_at_least() { (($(passes) >= $1)); }
-exited() { ! kill -0 "$pid" 2>/dev/null; }
 # The colour of the title bar between the system menu button and the
 # title, as 0xRRGGBB.
 title_colour() {

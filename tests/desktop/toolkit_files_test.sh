@@ -7,32 +7,12 @@
 # Usage: toolkit_files_test.sh FIRST_USE_TRACE PMTAVIX
 set -u
 trace=$1 pmtavix=$2
-dir=$(mktemp -d)
-pid=""
-cleanup() {
-  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../x_session.sh"
+dir=$work
 mkdir "$dir/home"
 export HOME=$dir/home USER_INI=$dir/profile.ini
 
-wait_for() {  # SECONDS COMMAND...
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS >= end)) && return 1
-    sleep 0.1
-  done
-}
-viewable_toplevels() {
-  local id
-  for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'); do
-    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
-  done
-}
 has_window() { [[ -n "$(viewable_toplevels)" ]]; }
-exited() { ! kill -0 "$pid" 2>/dev/null; }
 
 "$trace" --out "$dir/events" -- "$pmtavix" 2>"$dir/stderr" &
 pid=$!

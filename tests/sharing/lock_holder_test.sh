@@ -10,52 +10,21 @@ set -u
 pmtavix=$1
 chipsim=$2
 
-work=$(mktemp -d)
-pid="" holder=""
-cleanup() {
-  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null
-  [[ -n "$holder" ]] && kill "$holder" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-note() { echo "-- $*"; }
-wait_for() {  # SECONDS COMMAND...: until the command succeeds
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS >= end)) && return 1
-    sleep 0.1
-  done
-}
+. "$(dirname "$0")/../x_session.sh"
+holder=""
 
-export LC_ALL=C TAVIX_LOCK_DIR=$work USER_INI=$work/profile.ini
+export LC_ALL=C USER_INI=$work/profile.ini
 lock=$work/tavix-0x290.lock
 # Refresh every 500 ms (the profile holds the interval as a 32-bit word).
 printf '[TAVIX]\nRefresh=F4010000\n' >"$USER_INI"
 
-main_window() { xdotool search --onlyvisible --name '^LM78 monitor$' 2>/dev/null | head -n1; }
-have_main_window() { [[ -n "$(main_window)" ]]; }
-viewable_toplevels() {
-  local id
-  for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'); do
-    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
-  done
-}
-override_redirect() { xwininfo -id "$1" | grep -q 'Override Redirect State: yes'; }
-snapshot() {  # the readout panel, away from the title bar
-  import -window "$win" "$work/whole.png" 2>/dev/null &&
-    convert "$work/whole.png" -gravity South -crop 100%x60%+0+0 +repage "$1"
-}
-pixels_differ() { [[ "$(compare -metric AE "$1" "$2" null: 2>&1 >/dev/null)" != 0 ]]; }
 accesses() { grep -cE '^[0-9.]+ [0-9]+ [0-9]+ (in|out) ' "$work/trace"; }
-exited() { ! kill -0 "$pid" 2>/dev/null; }
 
 note "the holder takes the lock; the window starts"
 : >"$lock"
 (exec 9<"$lock" && flock 9 && : >"$work/taken" && exec sleep 600) &
 holder=$!
+also_end+=("$holder")
 taken() { [[ -e "$work/taken" ]]; }
 wait_for 20 taken || { fail "the holder did not get the lock"; exit 1; }
 

@@ -12,26 +12,9 @@ tavix=$2
 chipsim=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-note() { echo "-- $*"; }
-wait_for() {  # SECONDS COMMAND...: until the command succeeds
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS >= end)) && return 1
-    sleep 0.1
-  done
-}
+. "$here/../x_session.sh"
 
-export LC_ALL=C TAVIX_LOCK_DIR=$work USER_INI=$work/profile.ini
+export LC_ALL=C USER_INI=$work/profile.ini
 # Refresh every 500 ms (the profile holds the interval as a 32-bit word).
 printf '[TAVIX]\nRefresh=F4010000\n' >"$USER_INI"
 scenario=$work/board.scn
@@ -39,17 +22,8 @@ printf '%s\n' "chip w83782d" "chipid 0x30" "reg 0x47 0x50" "reg 0x4B 0x80" \
   "reg 0x28 150" "reg 0x29 135" "reg 0x2A 100" "reg 0x27 40" "reg 1:0x50 35" "reg 2:0x50 38" \
   "reg 0x20 125" "reg 0x22 206" "reg 0x23 188" "reg 0x24 197" "reg 0x25 213" "reg 0x26 207" >"$scenario"
 
-main_window() { xdotool search --onlyvisible --name '^LM78 monitor$' 2>/dev/null | head -n1; }
-have_main_window() { [[ -n "$(main_window)" ]]; }
-# The readout panel, away from the title bar, whose colours follow the
-# activation.
-snapshot() {
-  import -window "$win" "$work/whole.png" 2>/dev/null &&
-    convert "$work/whole.png" -gravity South -crop 100%x60%+0+0 +repage "$1"
-}
-same_pixels() { [[ "$(compare -metric AE "$1" "$2" null: 2>&1 >/dev/null)" == 0 ]]; }
+same_pixels() { ! pixels_differ "$1" "$2"; }
 accesses() { grep -cE '^[0-9.]+ [0-9]+ [0-9]+ (in|out) ' "$1"; }
-exited() { ! kill -0 "$pid" 2>/dev/null; }
 
 note "each program alone"
 "$chipsim" --scenario "$scenario" --trace "$work/solo-tavix.trace" -- "$tavix" >"$work/expected" 2>"$work/err"
