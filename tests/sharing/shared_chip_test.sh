@@ -77,9 +77,10 @@ wait_for 120 finished || fail "the tavix loops did not end"
 before=$(accesses "$work/shared.trace")
 one_more_pass() { (($(accesses "$work/shared.trace") >= before + 40)); }
 wait_for 20 one_more_pass || fail "no pass after the tavix loops"
-sleep 0.2
-snapshot "$work/end.png"
-same_pixels "$work/alone.png" "$work/end.png" || fail "the window's readings at the end differ from the window alone"
+# The panel as the window alone showed it; under load the pass's repaint
+# may reach the screen a little after the pass's accesses.
+settled() { snapshot "$work/end.png" && same_pixels "$work/alone.png" "$work/end.png"; }
+wait_for 10 settled || fail "the window's readings at the end differ from the window alone"
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool key F3
 wait_for 20 exited || fail "F3 did not end the window"
