@@ -59,3 +59,29 @@ pixels_differ() {  # A B: some pixel differs
   n=$(compare -metric AE "$1" "$2" null: 2>&1 >/dev/null)
   [[ "${n%% *}" != 0 ]]
 }
+
+# open_menu: the second button on window $win; true once a new
+# override-redirect window (the pop-up menu) is on screen.
+open_menu() {
+  viewable_toplevels | sort >"$work/windows.before"
+  xdotool mousemove --window "$win" 30 20 click 3
+  menu_shown() {
+    local id
+    for id in $(viewable_toplevels | sort | comm -13 "$work/windows.before" -); do
+      override_redirect "$id" && return 0
+    done
+    return 1
+  }
+  wait_for 10 menu_shown
+}
+
+# end_by_f3: F3 in window $win; waits for $pid to end and sets $status to
+# its exit status (false when it did not end within 20 s).
+end_by_f3() {
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+  xdotool key F3
+  wait_for 20 exited || return 1
+  wait "$pid"
+  status=$?
+  pid=""
+}

@@ -65,26 +65,12 @@ sleep 0.3
 (($(x_of "$win") != x0)) || fail "dragging the body did not move the window"
 
 # The second button opens the pop-up menu: a new override-redirect window.
-viewable_toplevels | sort >"$work/windows.before"
-xdotool mousemove --window "$win" 30 20 click 3
-menu_open() {
-  local id
-  for id in $(viewable_toplevels | sort | comm -13 "$work/windows.before" -); do
-    override_redirect "$id" && return 0
-  done
-  return 1
-}
-wait_for 5 menu_open || fail "the right button opened no menu window"
+open_menu || fail "the right button opened no menu window"
 xdotool key Escape
 sleep 0.3
 
 # F3 ends the program with status 0 and saves the options.
-xdotool windowfocus --sync "$win" 2>/dev/null || true
-xdotool key F3
-wait_for 10 exited || fail "F3 did not end the program"
-wait "$pid"
-status=$?
-pid=""
+end_by_f3 || fail "F3 did not end the program"
 ((status == 0)) || fail "exit status $status after F3, expected 0"
 # Default 5 (Celsius, title bar) with the title bar off and on top on: 3.
 options=$("$profile_entry" Options) || options="none"

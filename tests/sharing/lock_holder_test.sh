@@ -40,16 +40,7 @@ wait_for 30 warned || fail "no line about the skipped passes: $(cat "$work/err")
 snapshot "$work/held.png"
 
 note "the menu opens while the lock is held"
-viewable_toplevels | sort >"$work/windows.before"
-xdotool mousemove --window "$win" 30 20 click 3
-menu_open() {
-  local id
-  for id in $(viewable_toplevels | sort | comm -13 "$work/windows.before" -); do
-    override_redirect "$id" && return 0
-  done
-  return 1
-}
-wait_for 10 menu_open || fail "the right button opened no menu while the lock was held"
+open_menu || fail "the right button opened no menu while the lock was held"
 xdotool key Escape
 # Several more ticks go by with the lock held: no pass fills the fields.
 sleep 1.5
@@ -64,12 +55,7 @@ wait "$holder" 2>/dev/null
 holder=""
 changed() { snapshot "$work/free.png" && pixels_differ "$work/held.png" "$work/free.png"; }
 wait_for 10 changed || fail "the window shows no readings after the holder had gone"
-xdotool windowfocus --sync "$win" 2>/dev/null || true
-xdotool key F3
-wait_for 20 exited || fail "F3 did not end the window"
-wait "$pid"
-status=$?
-pid=""
+end_by_f3 || fail "F3 did not end the window"
 ((status == 0)) || fail "exit status $status"
 [[ "$(cat "$work/err")" == "$start_line"$'\n'"$pass_line" ]] \
   || fail "stderr at the end:"$'\n'"$(cat "$work/err")"

@@ -37,11 +37,7 @@ three_passes() { (($(accesses "$work/solo-window.trace") >= 3 + 3 * 40)); }
 wait_for 20 three_passes || fail "the window alone made no passes"
 snapshot "$work/alone.png"
 # Closed between two passes (F3), so the trace ends with a whole one.
-xdotool windowfocus --sync "$win" 2>/dev/null || true
-xdotool key F3
-wait_for 20 exited || fail "F3 did not end the window alone"
-wait "$pid"
-pid=""
+end_by_f3 || fail "F3 did not end the window alone"
 
 note "a shared chip: the window beside three loops of tavix for ten seconds"
 # Inside one chipsim: the window first; once the test says go, three loops
@@ -81,12 +77,7 @@ wait_for 20 one_more_pass || fail "no pass after the tavix loops"
 # may reach the screen a little after the pass's accesses.
 settled() { snapshot "$work/end.png" && same_pixels "$work/alone.png" "$work/end.png"; }
 wait_for 10 settled || fail "the window's readings at the end differ from the window alone"
-xdotool windowfocus --sync "$win" 2>/dev/null || true
-xdotool key F3
-wait_for 20 exited || fail "F3 did not end the window"
-wait "$pid"
-status=$?
-pid=""
+end_by_f3 || fail "F3 did not end the window"
 ((status == 0)) || fail "the shared run ended with status $status"
 
 reports=("$work"/out.*)
