@@ -3,7 +3,7 @@
 #include "chip.h"
 #include "convert.h"
 
-#include <chrono>
+#include <ctime>
 
 const char *const FAN_LABEL[PASS_FANS] = {"Chassis", "CPU", "Power"};
 const char *const FAN_SENSOR[PASS_FANS] = {"fan1", "fan2", "fan3"};
@@ -15,9 +15,13 @@ const char *const RAIL_SENSOR[PASS_RAILS] = {"in0", "in2", "in3", "in4", "in5", 
 static_assert(sizeof FAN_REGISTERS / sizeof FAN_REGISTERS[0] == PASS_FANS, "one entry per fan");
 static_assert(sizeof RAIL_REGISTERS / sizeof RAIL_REGISTERS[0] == PASS_RAILS, "one entry per rail");
 
+// The C library's clock, not std::chrono's: that would be tavix's only call
+// into the C++ runtime, and would load it (a third of the start) at every run.
 static double Now()
 {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
 }
 
 // The window's rule for the processor temperatures: the second sensor below
