@@ -21,39 +21,64 @@ static bool IsReservation(const char *name)
   return strncmp(name, "PCI Bus", 7) == 0 || strncmp(name, "pnp ", 4) == 0;
 }
 
+// The line's claim, when it is one over both chip ports: the last such line
+// wins, and on one level of the table the ranges do not overlap, so that is
+// the innermost claim.
+static void TakeClaim(const char *line, char *claimant, int size, unsigned *start, unsigned *end)
+{
+  unsigned from, to;
+  int name = 0;
+  if (sscanf(line, " %x-%x : %n", &from, &to, &name) != 2 || name == 0)
+    return;
+  if (from > LM_INDEX_PORT || to < LM_DATA_PORT)
+    return;
+  snprintf(claimant, size, "%s", line + name);
+  *start = from;
+  *end = to;
+}
+
 bool FindPortDriver(int fd, char *driver, int size, unsigned *first, unsigned *last)
 {
   if (fd < 0)
     return false;
-  FILE *table = fdopen(fd, "r");
-  if (!table) {
-    close(fd);
-    return false;
-  }
   // Lines are "START-END : NAME", hexadecimal, indented two spaces for each
-  // level of nesting, parents before children. Ranges on one level do not
-  // overlap, so the last line that covers both ports is the innermost claim.
-  char line[256];
-  char claimant[sizeof line] = "";
+  // level of nesting, parents before children. Read with read(2) into a
+  // buffer of our own, not through stdio: this table is all that tavix would
+  // read through a FILE, whose buffer alone would set up the heap at every
+  // start.
+  char buffer[4096];
+  char claimant[256] = "";
   unsigned start = 0, end = 0;
-  bool whole = true;
-  while (fgets(line, sizeof line, table)) {
-    bool startsLine = whole;
-    whole = strchr(line, '\n') != nullptr;
-    if (!startsLine)
-      continue;  // the rest of a line longer than the buffer
-    unsigned from, to;
-    int name = 0;
-    if (sscanf(line, " %x-%x : %n", &from, &to, &name) != 2 || name == 0)
+  size_t have = 0;
+  bool tail = false;  // in the rest of a line longer than the buffer
+  for (;;) {
+    ssize_t got = read(fd, buffer + have, sizeof buffer - 1 - have);
+    if (got < 0 && errno == EINTR)
       continue;
-    if (from > LM_INDEX_PORT || to < LM_DATA_PORT)
-      continue;
-    snprintf(claimant, sizeof claimant, "%s", line + name);
-    claimant[strcspn(claimant, "\n")] = '\0';
-    start = from;
-    end = to;
+    if (got <= 0)
+      break;
+    have += (size_t)got;
+    char *line = buffer;
+    char *newline;
+    while ((newline = (char *)memchr(line, '\n', (size_t)(buffer + have - line))) != nullptr) {
+      *newline = '\0';
+      if (!tail)
+        TakeClaim(line, claimant, sizeof claimant, &start, &end);
+      tail = false;
+      line = newline + 1;
+    }
+    have = (size_t)(buffer + have - line);
+    memmove(buffer, line, have);
+    if (have == sizeof buffer - 1) {  // no line end in a whole buffer
+      tail = true;
+      have = 0;
+    }
   }
-  fclose(table);
+  if (have > 0 && !tail) {  // a last line without its line end
+    buffer[have] = '\0';
+    TakeClaim(buffer, claimant, sizeof claimant, &start, &end);
+  }
+  close(fd);
   if (claimant[0] == '\0' || IsReservation(claimant))
     return false;
   snprintf(driver, size, "%s", claimant);

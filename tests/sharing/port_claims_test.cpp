@@ -22,7 +22,7 @@ const ClaimCase kCases[] = {
     {IOPORTS_DIR "/reservation-only",        "",        0, 0},          // reserved, nobody reads it
     {IOPORTS_DIR "/overlapping-only",        "",        0, 0},          // one port each, neither covers both
     {IOPORTS_DIR "/hidden",                  "",        0, 0},          // the unprivileged view: all zeros
-    {IOPORTS_DIR "/odd-lines",               "it87",    0x290, 0x297},  // junk, and a line longer than the buffer
+    {IOPORTS_DIR "/odd-lines",               "it87",    0x290, 0x297},  // junk, and a line longer than the reading buffer (4095 bytes), whose tail looks like a claim
     {IOPORTS_DIR "/no-such-table",           "",        0, 0},          // cannot be opened
     {IOPORTS_DIR,                            "",        0, 0},          // a folder: opens, cannot be read
 };
