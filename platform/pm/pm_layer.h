@@ -19,6 +19,7 @@
 //   pm_shell.cpp      file icons, message box, stored window position
 //   pm_wm.cpp         task list, transient owner, stacking with owned windows
 //   pm_resources.cpp  the program's registered resources
+//   pm_display.cpp    the X display, opened for FLTK
 //   pm_look.h         every number that shapes the look
 #pragma once
 
@@ -242,6 +243,11 @@ void StopTimersOf(HWND h);
 void StopAllTimers();
 // The interval asked for, 0 when the timer does not run.
 ULONG TimerInterval(HWND hwnd, ULONG id);
+
+// pm_display.cpp
+// Opens the X display for FLTK as fl_open_display() does, with the atoms
+// FLTK interns at the start asked for in one batch. Nothing once it is open.
+void OpenToolkitDisplay();
 
 // pm_toolkit_options.cpp
 // FLTK's options at its defaults, so it never reads or writes its own

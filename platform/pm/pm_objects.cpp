@@ -93,7 +93,7 @@ HAB WinInitialize(ULONG)
     // locale that parse alone is some 20 ms of every start. A compose file
     // the user names is left alone.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
-    fl_open_display();
+    OpenToolkitDisplay();
     // FLTK's Helvetica is fontconfig's generic "sans", often a much wider
     // face. The dialogs were laid out for Helvetica's narrow metrics, so ask
     // fontconfig for Helvetica itself; it picks the installed face that
