@@ -59,6 +59,17 @@ protected:
     text << in.rdbuf();
     return text.str();
   }
+  // The three writes of the window's close (position, options, refresh
+  // interval), each expected to fail; what they wrote to stderr.
+  static std::string FailedCloseWarnings()
+  {
+    testing::internal::CaptureStderr();
+    std::uint32_t pos[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(PrfWriteProfileData(HINI_USERPROFILE, "TAVIX", "WindowPos", pos, sizeof pos));
+    EXPECT_FALSE(Write("Options", 6));
+    EXPECT_FALSE(Write("Refresh", 500));
+    return testing::internal::GetCapturedStderr();
+  }
   static int Lines(const std::string &text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
   // The names in the folder, sorted.
   std::vector<std::string> Names() const
@@ -514,13 +525,8 @@ TEST_F(Profile, LockHeldByAnotherProgramGivesUpWithOneWarning)
   char c = 0;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   ASSERT_EQ(c, 'y');
-  testing::internal::CaptureStderr();
   // A close: all three entries fail, with one line.
-  std::uint32_t pos[4] = {1, 2, 3, 4};
-  EXPECT_FALSE(PrfWriteProfileData(HINI_USERPROFILE, "TAVIX", "WindowPos", pos, sizeof pos));
-  EXPECT_FALSE(Write("Options", 6));
-  EXPECT_FALSE(Write("Refresh", 500));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(FailedCloseWarnings(),
             "profile_test: warning: cannot write the user profile " + file.string() + ": locked by another program\n");
   EXPECT_EQ(Get(file), before);
   ASSERT_EQ(write(done[1], "x", 1), 1);
@@ -564,12 +570,7 @@ TEST_F(Profile, ReadOnlyProfileIsRefusedWithOneWarning)
   // root as well.
   Put(file, "[TAVIX]\nOptions=05000000\n");
   fs::permissions(file, fs::perms::owner_read);
-  testing::internal::CaptureStderr();
-  std::uint32_t pos[4] = {1, 2, 3, 4};
-  EXPECT_FALSE(PrfWriteProfileData(HINI_USERPROFILE, "TAVIX", "WindowPos", pos, sizeof pos));
-  EXPECT_FALSE(Write("Options", 6));
-  EXPECT_FALSE(Write("Refresh", 500));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(FailedCloseWarnings(),
             "profile_test: warning: cannot write the user profile " + file.string() + ": Permission denied\n");
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(Get(file), "[TAVIX]\nOptions=05000000\n");
