@@ -36,6 +36,16 @@ int g_refusalError = 0;  // its errno
 bool g_kernelRefuses = false;  // no privilege would have helped
 DevPortRange g_devPort{-1, 0, 0};
 
+// The system's description of an error, as strerror gives it before any
+// locale is set (the request comes first). strerrordesc_np gives the same
+// text without going through the message catalogues, whose code would be
+// paged in at every start on this path.
+const char *ErrorText(int error)
+{
+  const char *text = strerrordesc_np(error);
+  return text ? text : std::strerror(error);
+}
+
 [[noreturn]] void FailDrop(const char *what)
 {
   std::fprintf(stderr, "%s: cannot drop privileges (%s): %s\n",
@@ -101,7 +111,7 @@ int PortAccessRequest(unsigned short first, unsigned short last)
       g_refusalError = reason;
       g_kernelRefuses = KernelRefusesPorts(reason, errno, privileged);
       std::snprintf(g_refusal, sizeof g_refusal, "no access to I/O ports %#x-%#x: %s", first, last,
-                    std::strerror(reason));
+                    ErrorText(reason));
       result = -1;
     }
   }

@@ -21,18 +21,54 @@ static bool IsReservation(const char *name)
   return strncmp(name, "PCI Bus", 7) == 0 || strncmp(name, "pnp ", 4) == 0;
 }
 
+static const char *SkipBlanks(const char *p)
+{
+  while (*p == ' ' || *p == '\t')
+    p++;
+  return p;
+}
+
+// Hexadecimal digits at p, into value (saturated, so that an absurd number
+// stays absurd); the first character after them, or nullptr when there are
+// none.
+static const char *ReadHex(const char *p, unsigned *value)
+{
+  const char *start = p;
+  unsigned v = 0;
+  for (;; p++) {
+    unsigned digit;
+    if (*p >= '0' && *p <= '9')
+      digit = (unsigned)(*p - '0');
+    else if ((*p | 0x20) >= 'a' && (*p | 0x20) <= 'f')
+      digit = (unsigned)((*p | 0x20) - 'a' + 10);
+    else
+      break;
+    v = v > 0x0FFFFFFFu ? 0xFFFFFFFFu : v * 16 + digit;
+  }
+  *value = v;
+  return p == start ? nullptr : p;
+}
+
 // The line's claim, when it is one over both chip ports: the last such line
 // wins, and on one level of the table the ranges do not overlap, so that is
-// the innermost claim.
+// the innermost claim. Parsed by hand rather than with sscanf, whose code
+// would be paged in at every start for these few lines.
 static void TakeClaim(const char *line, char *claimant, int size, unsigned *start, unsigned *end)
 {
   unsigned from, to;
-  int name = 0;
-  if (sscanf(line, " %x-%x : %n", &from, &to, &name) != 2 || name == 0)
+  const char *p = ReadHex(SkipBlanks(line), &from);
+  if (!p || *p != '-')
     return;
+  p = ReadHex(p + 1, &to);
+  if (!p)
+    return;
+  p = SkipBlanks(p);
+  if (*p != ':')
+    return;
+  p = SkipBlanks(p + 1);
   if (from > LM_INDEX_PORT || to < LM_DATA_PORT)
     return;
-  snprintf(claimant, size, "%s", line + name);
+  snprintf(claimant, size, "%s", p);
   *start = from;
   *end = to;
 }
