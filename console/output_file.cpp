@@ -1,29 +1,12 @@
 #include "output_file.h"
 
+#include "replace_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-static bool WriteAll(int fd, const char *data, size_t length)
-{
-  while (length > 0) {
-    ssize_t n = write(fd, data, length);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      if (n == 0)
-        errno = EIO;
-      return false;
-    }
-    data += n;
-    length -= (size_t)n;
-  }
-  return true;
-}
 
 static bool Fail(const char *path, int reason)
 {
@@ -58,41 +41,12 @@ bool WriteOutput(const char *path, const char *data, size_t length)
     return Fail(path, ENOMEM);
   snprintf(temp, size, "%.*s.%s.XXXXXX", (int)folderLength, path, base);
 
-  int fd = mkostemp(temp, O_CLOEXEC);
-  if (fd < 0) {
-    int reason = errno;
-    free(temp);
-    return Fail(path, reason);
-  }
   mode_t mask = umask(0);
   umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, data, length) && fsync(fd) == 0;
+  bool ok = ReplaceFile(path, temp, data, length, 0666 & ~mask);
   int reason = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    reason = errno;
-  }
-  if (ok && rename(temp, path) != 0) {
-    ok = false;
-    reason = errno;
-  }
-  if (!ok) {
-    unlink(temp);
-    free(temp);
-    return Fail(path, reason);
-  }
   free(temp);
-
-  // Make the rename itself durable. The new file is in place either way,
-  // so a folder that cannot be synced is no failure of the write.
-  char *folder = strndup(path, folderLength ? folderLength : 1);
-  if (folder) {
-    int dir = open(folderLength ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      fsync(dir);
-      close(dir);
-    }
-    free(folder);
-  }
+  if (!ok)
+    return Fail(path, reason);
   return true;
 }

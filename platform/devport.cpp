@@ -13,7 +13,8 @@ int DevPortOpen(const char *path)
   return high;
 }
 
-bool DevPortAllowed(const DevPortRange &range, unsigned short port)
+// True when `port` lies in the range, both ends included.
+static bool DevPortAllowed(const DevPortRange &range, unsigned short port)
 {
   return range.fd >= 0 && port >= range.first && port <= range.last;
 }

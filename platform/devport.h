@@ -17,9 +17,6 @@ struct DevPortRange {
 // prints would go to the ports from 0x00 up. -1 when it cannot be opened.
 int DevPortOpen(const char *path);
 
-// True when `port` lies in the range, both ends included.
-bool DevPortAllowed(const DevPortRange &range, unsigned short port);
-
 // One byte at the port's offset. A port outside the range, or a failing
 // transfer, reads as 0xFF (an empty ISA bus) and returns false; a refused
 // write is dropped and returns false.

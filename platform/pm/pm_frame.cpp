@@ -311,6 +311,8 @@ void Layout(Object *f)
   win->redraw();
 }
 
+namespace {
+
 void SetActive(Object *f, bool active)
 {
   if (f->active == active) return;
@@ -319,8 +321,8 @@ void SetActive(Object *f, bool active)
   WinSendMsg(f->h, WM_ACTIVATE, MPFROMLONG(active ? TRUE : FALSE), MPFROMHWND(f->h));
 }
 
-namespace {
 HWND focusFrame = 0;  // the frame whose X window has the keyboard focus
+
 }  // namespace
 
 void FrameFocus(Object *f, bool focused)

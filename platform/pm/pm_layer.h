@@ -198,7 +198,6 @@ void AddFrameControls(Object *frame, ULONG frameControls, const char *title, con
 int TitleBarHeight(const PmFontMetrics &m);
 // Places the frame controls and controls after a change of size.
 void Layout(Object *frame);
-void SetActive(Object *frame, bool active);
 // Which frame is drawn active: while the program has the keyboard focus,
 // the topmost modal dialog, else the frame with the focus; the others are
 // inactive. Called whenever the focus or the modal dialog changes.

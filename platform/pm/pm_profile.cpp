@@ -39,6 +39,7 @@
 
 #include "pm.h"
 #include "pm_profile_text.h"
+#include "replace_file.h"
 
 namespace {
 
@@ -172,45 +173,6 @@ void RemoveLeftovers(const std::string &target)
   closedir(dir);
 }
 
-bool WriteAll(int fd, const std::string &text)
-{
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Replaces the file with `text` atomically, giving it `mode`. errno tells
-// why when false.
-bool Replace(const std::string &target, const std::string &text, mode_t mode)
-{
-  std::string tmp = target + ".new.XXXXXX";
-  int fd = mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, text) && fsync(fd) == 0 &&
-            rename(tmp.c_str(), target.c_str()) == 0;
-  int saved = errno;
-  if (!ok) unlink(tmp.c_str());
-  close(fd);
-  if (!ok) {
-    errno = saved;
-    return false;
-  }
-  // Make the rename itself durable.
-  int dfd = open(Folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
-  }
-  return true;
-}
-
 // Gives the file that cannot be read a name of its own beside it; never
 // replaces an earlier one. Empty when that fails.
 std::string MoveAside(const std::string &target)
@@ -320,7 +282,8 @@ std::string ModifyLocked(const std::string &path, const std::string &target, Cha
     last = Snapshot{std::move(after), std::move(text)};
     return {};
   }
-  if (!Replace(target, after, mode)) return std::strerror(errno);
+  std::string temp = target + ".new.XXXXXX";
+  if (!ReplaceFile(target.c_str(), temp.data(), after.data(), after.size(), mode)) return std::strerror(errno);
   last = Snapshot{std::move(after), std::move(text)};
   return {};
 }
